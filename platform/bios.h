@@ -1,0 +1,50 @@
+// The emulated PC BIOS: its data area in low memory (with the keyboard type-ahead buffer), the
+// software interrupts the program and the run-time call (10h video teletype and cursor, 15h
+// wait, 16h keyboard), and the keyboard interrupt through which hosts deliver keys.
+#pragma once
+
+#include <cstdint>
+
+// The processor registers handed to and returned from a software interrupt.
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
+};
+
+constexpr uint16_t kCarryFlag = 0x0001;  // set by a service that failed
+constexpr uint16_t kZeroFlag = 0x0040;   // set by 16h function 01h when no key waits
+
+// Calls software interrupt IntNo with Regs, as the original's Intr does.
+void Intr(uint8_t IntNo, Registers& Regs);
+
+// A word of emulated low memory, readable and writable like the original's MemW[Seg:Ofs].
+class MemWord {
+ public:
+  explicit MemWord(uint32_t address) : address_(address) {}
+  operator uint16_t() const;                     // reads the word
+  MemWord& operator=(uint16_t value);            // writes the word
+  MemWord& operator=(const MemWord& other) { return *this = static_cast<uint16_t>(other); }
+
+ private:
+  uint32_t address_;
+};
+
+// The word at Seg:Ofs; only the interrupt vectors and the BIOS data area (below 0050:0000)
+// exist, and any other address stops the program with run-time error 216.
+MemWord MemW(uint16_t Seg, uint16_t Ofs);
+// The byte at Seg:Ofs, under the same rule.
+uint8_t& Mem(uint16_t Seg, uint16_t Ofs);
+
+// The keyboard interrupt: a key with character Code and scan code Scan goes into the
+// type-ahead buffer, or, with the buffer full (15 keys), is dropped with a beep.
+void BiosKeyStroke(uint8_t code, uint8_t scan);
+// Ctrl-Break: empties the buffer, leaves a 0 key in it and raises the break flag.
+void BiosCtrlBreak();
+// True while the break flag is raised.
+bool BiosBreakPending();
+// Lowers the break flag.
+void BiosClearBreak();
+
+// Power-on state of the data area: empty buffer, cursor home, text mode 3.
+void BiosReset();
+// Records in the data area that video mode Mode (Columns x Rows cells) is set; cursor home.
+void BiosVideoModeSet(uint8_t mode, int columns, int rows);

@@ -1,0 +1,104 @@
+// The DOS side of the run-time: a size-limited heap, Halt and run-time errors unwinding to
+// RunProgram, and the platform's start-up.
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/bios.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/host/host.h"
+#include "platform/video.h"
+
+namespace {
+
+// What Halt throws; only RunProgram catches it, so the program's own code never sees it.
+struct ProgramExit {
+  int code;
+};
+
+// Blocks are handed out in multiples of 8 bytes, as the original heap manager did.
+size_t Rounded(size_t bytes) { return (bytes + 7) & ~size_t{7}; }
+
+size_t heapSize = kDefaultHeapBytes;
+size_t heapUsed = 0;
+std::map<void*, size_t> blocks;  // live GetMem blocks, released when a run ends
+
+// Where run-time error lines say the failure happened: the heap manager's entry in the
+// program's code segment, which is all a failed allocation can name.
+constexpr uint16_t kErrorSegment = 0x0000;
+constexpr uint16_t kErrorOffset = 0x0047;
+
+void ReleaseAllBlocks() {
+  for (auto& [block, size] : blocks) std::free(block);
+  blocks.clear();
+  heapUsed = 0;
+}
+
+}  // namespace
+
+void GetMem(void*& P, uint16_t Size) {
+  const size_t bytes = Rounded(Size);
+  void* block = (heapUsed + bytes <= heapSize) ? std::malloc(bytes ? bytes : 1) : nullptr;
+  if (!block) RunError(203);
+  heapUsed += bytes;
+  blocks[block] = bytes;
+  P = block;
+}
+
+void FreeMem(void* P, uint16_t Size) {
+  auto found = blocks.find(P);
+  if (found == blocks.end()) RunError(204);  // invalid pointer operation
+  (void)Size;
+  heapUsed -= found->second;
+  std::free(P);
+  blocks.erase(found);
+}
+
+bool HeapTake(size_t bytes) {
+  if (heapUsed + Rounded(bytes) > heapSize) return false;
+  heapUsed += Rounded(bytes);
+  return true;
+}
+
+void HeapGive(size_t bytes) { heapUsed -= std::min(heapUsed, Rounded(bytes)); }
+
+size_t HeapFree() { return heapSize - heapUsed; }
+
+void Halt(uint16_t ExitCode) {
+  std::fflush(stdout);
+  CurrentHost().ProgramEnding(ExitCode);
+  throw ProgramExit{ExitCode};
+}
+
+void RunError(uint8_t ErrorCode) {
+  std::printf("Runtime error %03u at %04X:%04X.\n", ErrorCode, kErrorSegment, kErrorOffset);
+  Halt(ErrorCode);
+}
+
+int RunProgram(void (*Program)(), size_t heapBytes) {
+  // Start-up: run-time, keyboard and speaker, graphics kernel.
+  ReleaseAllBlocks();
+  heapSize = heapBytes;
+  BiosReset();
+  VideoReset();
+  CrtReset();
+  GraphReset();
+  int code = 0;
+  try {
+    CurrentHost().ProgramStarting();
+    Program();
+    Halt(0);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (const HostStop& stop) {
+    code = stop.code;
+  }
+  // Whatever the run still holds goes back, however it ended.
+  GraphReset();
+  ReleaseAllBlocks();
+  return code;
+}
