@@ -1,0 +1,76 @@
+// Loader of the stroked font file LITT.CHR: checks every field, reading the bytes one by one,
+// and hands back the metrics and glyphs only when the whole file is well formed.
+#include "platform/fontfile.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kGlyphSize = 6;
+constexpr size_t kCommandSize = 3;
+
+// Little-endian numbers at an offset the caller has checked lies inside the bytes.
+uint16_t U16(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+uint32_t U32(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+         (static_cast<uint32_t>(bytes[at + 2]) << 16) |
+         (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+int8_t S8(uint8_t byte) {
+  return static_cast<int8_t>(byte);
+}
+
+}  // namespace
+
+std::optional<StrokeFont> ParseStrokeFontFile(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize) return std::nullopt;
+  if (!std::equal(kStrokeFontMagic.begin(), kStrokeFontMagic.end(), bytes.begin())) {
+    return std::nullopt;
+  }
+  if (U16(bytes, 4) != kStrokeFontVersion) return std::nullopt;
+  if (U16(bytes, 6) != kHeaderSize) return std::nullopt;
+  if (U32(bytes, 8) != bytes.size()) return std::nullopt;
+  const size_t firstCode = U16(bytes, 12);
+  const size_t glyphCount = U16(bytes, 14);
+  if (glyphCount < 1 || glyphCount > 256 || firstCode + glyphCount > 256) return std::nullopt;
+
+  StrokeFont font;
+  font.firstCode = static_cast<int>(firstCode);
+  font.top = S8(bytes[16]);
+  font.cap = S8(bytes[17]);
+  font.base = S8(bytes[18]);
+  font.descent = S8(bytes[19]);
+  if (font.top > font.cap || font.cap > font.base || font.base > font.descent) {
+    return std::nullopt;
+  }
+  // The sizes stay far below 2^64, so the sum cannot wrap.
+  const uint64_t commandCount = U32(bytes, 20);
+  const size_t commandsAt = kHeaderSize + kGlyphSize * glyphCount;
+  if (bytes.size() != commandsAt + kCommandSize * commandCount) return std::nullopt;
+
+  // Every command is checked, used by a glyph or not.
+  for (size_t i = 0; i < commandCount; ++i) {
+    if (bytes[commandsAt + kCommandSize * i] > 1) return std::nullopt;
+  }
+  font.glyphs.resize(glyphCount);
+  for (size_t g = 0; g < glyphCount; ++g) {
+    const size_t at = kHeaderSize + kGlyphSize * g;
+    if (bytes[at + 1] != 0) return std::nullopt;
+    const size_t first = U16(bytes, at + 2);
+    const size_t count = U16(bytes, at + 4);
+    if (first + count > commandCount) return std::nullopt;
+    StrokeGlyph& glyph = font.glyphs[g];
+    glyph.advance = bytes[at];
+    glyph.commands.reserve(count);
+    for (size_t i = first; i < first + count; ++i) {
+      const size_t c = commandsAt + kCommandSize * i;
+      glyph.commands.push_back(StrokeCommand{bytes[c] == 1, S8(bytes[c + 1]), S8(bytes[c + 2])});
+    }
+    if (!glyph.commands.empty() && glyph.commands.front().draw) return std::nullopt;
+  }
+  return font;
+}
