@@ -1,0 +1,99 @@
+// How fast the painter fills, draws lines and text on a 640 x 480 bitmap, beside memset and
+// memcpy over the same bytes, the floor any fill or copy of a screen can reach.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/font8x8.h"
+#include "platform/glyphs.h"
+#include "platform/raster.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+struct Screen {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kWidth * kHeight);
+  Surface surface{bytes.data(), kWidth, kHeight, kWidth};
+};
+
+constexpr FillPattern kSolid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr FillPattern kWideDots = {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00};
+
+void BM_MemsetScreen(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    std::memset(s.bytes.data(), 3, s.bytes.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MemsetScreen);
+
+void BM_MemcpyScreen(benchmark::State& state) {
+  Screen from, to;
+  for (auto _ : state) {
+    std::memcpy(to.bytes.data(), from.bytes.data(), to.bytes.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_SolidFillScreen(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    RasterFill(s.surface, WholeSurface(s.surface), 0, 0, kWidth - 1, kHeight - 1, kSolid, 3, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_SolidFillScreen);
+
+// The demo's background: widely spaced dots over the whole screen.
+void BM_DottedFillScreen(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    RasterFill(s.surface, WholeSurface(s.surface), 0, 0, kWidth - 1, kHeight - 1, kWideDots, 3,
+               0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_DottedFillScreen);
+
+// The entry field: a bar that starts and ends off the 8-pixel pattern grid.
+void BM_FillEntryField(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    RasterFill(s.surface, WholeSurface(s.surface), 26, 76, 404, 99, kSolid, 4, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * (404 - 26 + 1) * (99 - 76 + 1));
+}
+BENCHMARK(BM_FillEntryField);
+
+void BM_DiagonalLines(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    for (int x = 0; x < kWidth; x += 16) {
+      RasterLine(s.surface, WholeSurface(s.surface), x, 0, kWidth - 1 - x, kHeight - 1, 15);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DiagonalLines);
+
+// A full line of 8 x 8 text, the way the fallback font draws it.
+void BM_BitmapTextLine(benchmark::State& state) {
+  Screen s;
+  const std::string_view text = "String is : THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
+  for (auto _ : state) {
+    DrawBitmapText(s.surface, WholeSurface(s.surface), 0, 100, text, 1, 11);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BitmapTextLine);
+
+}  // namespace
