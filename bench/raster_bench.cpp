@@ -55,8 +55,7 @@ BENCHMARK(BM_SolidFillScreen);
 void BM_DottedFillScreen(benchmark::State& state) {
   Screen s;
   for (auto _ : state) {
-    RasterFill(s.surface, WholeSurface(s.surface), 0, 0, kWidth - 1, kHeight - 1, kWideDots, 3,
-               0);
+    RasterFill(s.surface, WholeSurface(s.surface), 0, 0, kWidth - 1, kHeight - 1, kWideDots, 3, 0);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight);

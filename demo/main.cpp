@@ -2,4 +2,6 @@
 #include "demo/demo.h"
 #include "platform/host/hostmain.h"
 
-int main(int argc, char** argv) { return HostMain(argc, argv, EntryBoxDemo); }
+int main(int argc, char** argv) {
+  return HostMain(argc, argv, EntryBoxDemo);
+}

@@ -1,5 +1,6 @@
 // The entry box's two BIOS services: a millisecond wait and the emptying of the key buffer.
 #include "entry/biosservices.h"
+
 #include "platform/bios.h"
 
 void BiosDelay(uint16_t Ms) {
@@ -11,4 +12,6 @@ void BiosDelay(uint16_t Ms) {
   Intr(0x15, Regs);  // the carry flag (no wait service) is not looked at
 }
 
-void FlushKeyboard() { MemW(0x40, 0x1C) = MemW(0x40, 0x1A); }
+void FlushKeyboard() {
+  MemW(0x40, 0x1C) = MemW(0x40, 0x1A);
+}

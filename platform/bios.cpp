@@ -23,25 +23,31 @@ constexpr uint32_t kLowMemoryBytes = 0x500;  // interrupt vectors and BIOS data 
 uint8_t lowMemory[kLowMemoryBytes];
 
 // BIOS data area fields, as offsets in segment 0040h.
-constexpr uint16_t kVideoModeOfs = 0x49;     // byte: current video mode
-constexpr uint16_t kColumnsOfs = 0x4A;       // word: text columns
-constexpr uint16_t kCursorOfs = 0x50;        // word: page 0 cursor, column low, row high
-constexpr uint16_t kBufferHeadOfs = 0x1A;    // word: next key to read
-constexpr uint16_t kBufferTailOfs = 0x1C;    // word: where the next key goes
-constexpr uint16_t kBufferStartOfs = 0x80;   // word: first byte of the ring
-constexpr uint16_t kBufferEndOfs = 0x82;     // word: just past the ring
-constexpr uint16_t kBreakFlagOfs = 0x71;     // byte: bit 7 set by Ctrl-Break
-constexpr uint16_t kRowsOfs = 0x84;          // byte: text rows minus one
-constexpr uint16_t kCharHeightOfs = 0x85;    // word: character height in scan lines
+constexpr uint16_t kVideoModeOfs = 0x49;    // byte: current video mode
+constexpr uint16_t kColumnsOfs = 0x4A;      // word: text columns
+constexpr uint16_t kCursorOfs = 0x50;       // word: page 0 cursor, column low, row high
+constexpr uint16_t kBufferHeadOfs = 0x1A;   // word: next key to read
+constexpr uint16_t kBufferTailOfs = 0x1C;   // word: where the next key goes
+constexpr uint16_t kBufferStartOfs = 0x80;  // word: first byte of the ring
+constexpr uint16_t kBufferEndOfs = 0x82;    // word: just past the ring
+constexpr uint16_t kBreakFlagOfs = 0x71;    // byte: bit 7 set by Ctrl-Break
+constexpr uint16_t kRowsOfs = 0x84;         // byte: text rows minus one
+constexpr uint16_t kCharHeightOfs = 0x85;   // word: character height in scan lines
 
-uint32_t Linear(uint16_t seg, uint16_t ofs) { return (uint32_t{seg} << 4) + ofs; }
+uint32_t Linear(uint16_t seg, uint16_t ofs) {
+  return (uint32_t{seg} << 4) + ofs;
+}
 
 void CheckAddress(uint32_t address, uint32_t size) {
   if (address + size > kLowMemoryBytes) RunError(216);  // general protection fault
 }
 
-uint16_t Word40(uint16_t ofs) { return MemW(0x40, ofs); }
-void SetWord40(uint16_t ofs, uint16_t value) { MemW(0x40, ofs) = value; }
+uint16_t Word40(uint16_t ofs) {
+  return MemW(0x40, ofs);
+}
+void SetWord40(uint16_t ofs, uint16_t value) {
+  MemW(0x40, ofs) = value;
+}
 
 }  // namespace
 
@@ -57,7 +63,9 @@ MemWord& MemWord::operator=(uint16_t value) {
   return *this;
 }
 
-MemWord MemW(uint16_t Seg, uint16_t Ofs) { return MemWord(Linear(Seg, Ofs)); }
+MemWord MemW(uint16_t Seg, uint16_t Ofs) {
+  return MemWord(Linear(Seg, Ofs));
+}
 
 uint8_t& Mem(uint16_t Seg, uint16_t Ofs) {
   const uint32_t address = Linear(Seg, Ofs);
@@ -94,7 +102,9 @@ bool InRing(uint16_t ofs) {
   return ofs >= Word40(kBufferStartOfs) && ofs + 2 <= Word40(kBufferEndOfs) && (ofs & 1) == 0;
 }
 
-bool BufferEmpty() { return Word40(kBufferHeadOfs) == Word40(kBufferTailOfs); }
+bool BufferEmpty() {
+  return Word40(kBufferHeadOfs) == Word40(kBufferTailOfs);
+}
 
 // Takes the next key from the ring; the ring must not be empty.
 uint16_t TakeKey() {
@@ -125,9 +135,13 @@ void BiosCtrlBreak() {
   Mem(0x40, kBreakFlagOfs) |= 0x80;
 }
 
-bool BiosBreakPending() { return (Mem(0x40, kBreakFlagOfs) & 0x80) != 0; }
+bool BiosBreakPending() {
+  return (Mem(0x40, kBreakFlagOfs) & 0x80) != 0;
+}
 
-void BiosClearBreak() { Mem(0x40, kBreakFlagOfs) &= 0x7F; }
+void BiosClearBreak() {
+  Mem(0x40, kBreakFlagOfs) &= 0x7F;
+}
 
 //=== Video teletype =============================================================================
 
@@ -164,10 +178,18 @@ void Teletype(uint8_t character, uint8_t colour) {
   const Surface screen = VideoSurface();
   const int columns = screen.width / kCellWidth, rows = screen.height / kCellHeight;
   switch (character) {
-    case 13: column = 0; break;
-    case 10: ++row; break;
-    case 8: column = column > 0 ? column - 1 : 0; break;
-    case 7: CurrentHost().Beep(); break;
+    case 13:
+      column = 0;
+      break;
+    case 10:
+      ++row;
+      break;
+    case 8:
+      column = column > 0 ? column - 1 : 0;
+      break;
+    case 7:
+      CurrentHost().Beep();
+      break;
     default:
       if (VideoInGraphics()) DrawCell(column, row, character, colour);
       if (++column >= columns) {
@@ -189,17 +211,27 @@ void Teletype(uint8_t character, uint8_t colour) {
 
 namespace {
 
-uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+uint8_t High(uint16_t word) {
+  return static_cast<uint8_t>(word >> 8);
+}
 
 void VideoService(Registers& r) {
   switch (High(r.ax)) {
-    case 0x02: SetWord40(kCursorOfs, r.dx); break;                // set cursor (page 0)
-    case 0x03: r.dx = Word40(kCursorOfs); r.cx = 0x0607; break;  // read cursor
-    case 0x0E: Teletype(static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.bx)); break;
+    case 0x02:
+      SetWord40(kCursorOfs, r.dx);
+      break;  // set cursor (page 0)
+    case 0x03:
+      r.dx = Word40(kCursorOfs);
+      r.cx = 0x0607;
+      break;  // read cursor
+    case 0x0E:
+      Teletype(static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.bx));
+      break;
     case 0x0F:  // video state: columns, mode
       r.ax = static_cast<uint16_t>(Mem(0x40, kVideoModeOfs) | (Word40(kColumnsOfs) << 8));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -229,7 +261,8 @@ void KeyboardService(Registers& r) {
         r.flags &= ~kZeroFlag;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -237,10 +270,17 @@ void KeyboardService(Registers& r) {
 
 void Intr(uint8_t IntNo, Registers& Regs) {
   switch (IntNo) {
-    case 0x10: VideoService(Regs); break;
-    case 0x15: SystemService(Regs); break;
-    case 0x16: KeyboardService(Regs); break;
-    default: break;
+    case 0x10:
+      VideoService(Regs);
+      break;
+    case 0x15:
+      SystemService(Regs);
+      break;
+    case 0x16:
+      KeyboardService(Regs);
+      break;
+    default:
+      break;
   }
 }
 

@@ -20,8 +20,8 @@ void Intr(uint8_t IntNo, Registers& Regs);
 class MemWord {
  public:
   explicit MemWord(uint32_t address) : address_(address) {}
-  operator uint16_t() const;                     // reads the word
-  MemWord& operator=(uint16_t value);            // writes the word
+  operator uint16_t() const;           // reads the word
+  MemWord& operator=(uint16_t value);  // writes the word
   MemWord& operator=(const MemWord& other) { return *this = static_cast<uint16_t>(other); }
 
  private:

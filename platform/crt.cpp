@@ -51,8 +51,14 @@ unsigned char ReadKey() {
   return code;
 }
 
-void Sound(uint16_t Hz) { CurrentHost().Speaker(Hz); }
+void Sound(uint16_t Hz) {
+  CurrentHost().Speaker(Hz);
+}
 
-void NoSound() { CurrentHost().Speaker(0); }
+void NoSound() {
+  CurrentHost().Speaker(0);
+}
 
-void CrtReset() { owedScanCode = 0; }
+void CrtReset() {
+  owedScanCode = 0;
+}

@@ -21,7 +21,9 @@ struct ProgramExit {
 };
 
 // Blocks are handed out in multiples of 8 bytes, as the original heap manager did.
-size_t Rounded(size_t bytes) { return (bytes + 7) & ~size_t{7}; }
+size_t Rounded(size_t bytes) {
+  return (bytes + 7) & ~size_t{7};
+}
 
 size_t heapSize = kDefaultHeapBytes;
 size_t heapUsed = 0;
@@ -64,9 +66,13 @@ bool HeapTake(size_t bytes) {
   return true;
 }
 
-void HeapGive(size_t bytes) { heapUsed -= std::min(heapUsed, Rounded(bytes)); }
+void HeapGive(size_t bytes) {
+  heapUsed -= std::min(heapUsed, Rounded(bytes));
+}
 
-size_t HeapFree() { return heapSize - heapUsed; }
+size_t HeapFree() {
+  return heapSize - heapUsed;
+}
 
 void Halt(uint16_t ExitCode) {
   std::fflush(stdout);

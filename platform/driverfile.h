@@ -42,7 +42,7 @@ struct DriverInfo {
 };
 
 constexpr std::array<uint8_t, 4> kDriverMagic = {'E', 'B', 'G', 'D'};  // first four bytes
-constexpr uint16_t kDriverVersion = 1;                                  // the version read here
+constexpr uint16_t kDriverVersion = 1;                                 // the version read here
 
 // The driver a file describes, or nothing when any field is missing, short or out of range.
 std::optional<DriverInfo> ParseDriverFile(std::span<const uint8_t> bytes);

@@ -56,7 +56,7 @@ struct StrokeFont {
 };
 
 constexpr std::array<uint8_t, 4> kStrokeFontMagic = {'E', 'B', 'S', 'F'};  // first four bytes
-constexpr uint16_t kStrokeFontVersion = 1;                                  // the version read here
+constexpr uint16_t kStrokeFontVersion = 1;                                 // the version read here
 
 // The font a file holds, or nothing when any field is missing, short or out of range.
 std::optional<StrokeFont> ParseStrokeFontFile(std::span<const uint8_t> bytes);

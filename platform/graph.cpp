@@ -138,13 +138,24 @@ void RequireGraphics() {
 
 const char* DriverFileFor(int16_t driver) {
   switch (driver) {
-    case 3: case 4: case 5: case VGA: return "EGAVGA.BGI";
-    case 1: case 2: return "CGA.BGI";
-    case 6: return "IBM8514.BGI";
-    case 7: return "HERC.BGI";
-    case 8: return "ATT.BGI";
-    case 10: return "PC3270.BGI";
-    default: return nullptr;
+    case 3:
+    case 4:
+    case 5:
+    case VGA:
+      return "EGAVGA.BGI";
+    case 1:
+    case 2:
+      return "CGA.BGI";
+    case 6:
+      return "IBM8514.BGI";
+    case 7:
+      return "HERC.BGI";
+    case 8:
+      return "ATT.BGI";
+    case 10:
+      return "PC3270.BGI";
+    default:
+      return nullptr;
   }
 }
 
@@ -276,7 +287,9 @@ void SetTextStyle(uint16_t Font, uint16_t Direction, uint16_t CharSize) {
 
 namespace {
 
-ClipRect Viewport() { return WholeSurface(VideoSurface()); }
+ClipRect Viewport() {
+  return WholeSurface(VideoSurface());
+}
 
 }  // namespace
 
@@ -345,9 +358,13 @@ namespace {
 // planes of the row one after the other, each (width + 7) div 8 bytes, leftmost pixel in bit 7.
 constexpr int kImageHeaderBytes = 6;
 
-int PlaneBytes(int width) { return (width + 7) / 8; }
+int PlaneBytes(int width) {
+  return (width + 7) / 8;
+}
 
-uint16_t ReadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t ReadWord(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void WriteWord(uint8_t* p, uint16_t value) {
   p[0] = static_cast<uint8_t>(value);
@@ -413,11 +430,21 @@ void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
       }
       uint8_t& pixel = screen.pixels[y * screen.pitch + x];
       switch (BitBlt) {
-        case XorPut: pixel ^= colour; break;
-        case OrPut: pixel |= colour; break;
-        case AndPut: pixel &= colour; break;
-        case NotPut: pixel = static_cast<uint8_t>(~colour & 15); break;
-        default: pixel = colour; break;
+        case XorPut:
+          pixel ^= colour;
+          break;
+        case OrPut:
+          pixel |= colour;
+          break;
+        case AndPut:
+          pixel &= colour;
+          break;
+        case NotPut:
+          pixel = static_cast<uint8_t>(~colour & 15);
+          break;
+        default:
+          pixel = colour;
+          break;
       }
     }
   }

@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
-PString::PString(const char* text) { Assign(text ? std::string_view(text) : std::string_view()); }
+PString::PString(const char* text) {
+  Assign(text ? std::string_view(text) : std::string_view());
+}
 
-PString::PString(std::string_view text) { Assign(text); }
+PString::PString(std::string_view text) {
+  Assign(text);
+}
 
-PString::PString(unsigned char character) : length_(1) { chars_[0] = character; }
+PString::PString(unsigned char character) : length_(1) {
+  chars_[0] = character;
+}
 
 void PString::Assign(std::string_view text) {
   length_ = static_cast<uint8_t>(std::min<size_t>(text.size(), kMaxLength));

@@ -12,8 +12,8 @@ class PString {
   static constexpr int kMaxLength = 255;  // the longest text there is
 
   PString() = default;
-  PString(const char* text);                 // from a C string, cut at 255 characters
-  PString(std::string_view text);            // from any bytes, cut at 255 characters
+  PString(const char* text);                  // from a C string, cut at 255 characters
+  PString(std::string_view text);             // from any bytes, cut at 255 characters
   explicit PString(unsigned char character);  // the one-character text
 
   int Length() const { return length_; }                   // number of characters
@@ -39,7 +39,9 @@ class PString {
 };
 
 // Number of characters of Text.
-inline int Length(const PString& Text) { return Text.Length(); }
+inline int Length(const PString& Text) {
+  return Text.Length();
+}
 
 // Upper-cases a to z only; every other code, 128 to 255 included, is left as it is.
 inline unsigned char UpCase(unsigned char Character) {

@@ -32,11 +32,17 @@ std::array<DacColour, 16> palette = kPowerOnPalette;
 
 }  // namespace
 
-Surface VideoSurface() { return {memory, modeWidth, modeHeight, modeWidth}; }
+Surface VideoSurface() {
+  return {memory, modeWidth, modeHeight, modeWidth};
+}
 
-const std::array<DacColour, 16>& VideoPalette() { return palette; }
+const std::array<DacColour, 16>& VideoPalette() {
+  return palette;
+}
 
-bool VideoInGraphics() { return inGraphics; }
+bool VideoInGraphics() {
+  return inGraphics;
+}
 
 bool VideoSetGraphicsMode(int width, int height, const std::array<DacColour, 16>& colours) {
   if (width < 1 || width > kVideoMaxWidth || height < 1 || height > kVideoMaxHeight) return false;

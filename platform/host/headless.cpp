@@ -13,8 +13,7 @@ namespace {
 
 class HeadlessHost : public Host {
  public:
-  HeadlessHost(const std::vector<ScriptStep>& steps, const SnapHandler& onSnap,
-               PlayResult& result)
+  HeadlessHost(const std::vector<ScriptStep>& steps, const SnapHandler& onSnap, PlayResult& result)
       : steps_(steps), onSnap_(onSnap), result_(result) {}
 
   uint64_t Now() override { return now_; }
@@ -82,8 +81,12 @@ class HeadlessHost : public Host {
     while (next_ < steps_.size()) {
       const ScriptStep& step = steps_[next_++];
       switch (step.kind) {
-        case ScriptStep::Kind::kKey: BiosKeyStroke(step.code, step.scan); break;
-        case ScriptStep::Kind::kBreak: BiosCtrlBreak(); break;
+        case ScriptStep::Kind::kKey:
+          BiosKeyStroke(step.code, step.scan);
+          break;
+        case ScriptStep::Kind::kBreak:
+          BiosCtrlBreak();
+          break;
         case ScriptStep::Kind::kSnap:
           if (!onSnap_(step, TakeScreenShot())) throw HostStop{2};
           break;
@@ -142,7 +145,8 @@ std::string FormatTrace(const std::vector<TraceEvent>& trace) {
   std::string text;
   for (const TraceEvent& event : trace) {
     char ms[32];
-    std::snprintf(ms, sizeof ms, "%llu.%03llu", static_cast<unsigned long long>(event.micros / 1000),
+    std::snprintf(ms, sizeof ms, "%llu.%03llu",
+                  static_cast<unsigned long long>(event.micros / 1000),
                   static_cast<unsigned long long>(event.micros % 1000));
     std::string stamp = ms;
     while (stamp.back() == '0') stamp.pop_back();

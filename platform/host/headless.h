@@ -26,9 +26,9 @@ using SnapHandler = std::function<bool(const ScriptStep& step, const PalettePng&
 
 // Everything a headless run produced.
 struct PlayResult {
-  int exitCode = 0;                // the program's exit code, or 124 when the script ran out
-  bool scriptRanOut = false;       // the script ended while the program still ran
-  std::vector<TraceEvent> trace;   // the events in order
+  int exitCode = 0;               // the program's exit code, or 124 when the script ran out
+  bool scriptRanOut = false;      // the script ended while the program still ran
+  std::vector<TraceEvent> trace;  // the events in order
   PalettePng finalScreen;         // the screen when the program ended or left graphics
 };
 

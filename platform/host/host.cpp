@@ -10,7 +10,9 @@ Host* installedHost = nullptr;
 
 }  // namespace
 
-void InstallHost(Host* host) { installedHost = host; }
+void InstallHost(Host* host) {
+  installedHost = host;
+}
 
 Host& CurrentHost() {
   if (!installedHost) {

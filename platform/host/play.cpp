@@ -98,7 +98,8 @@ int HostMain(int argc, char** argv, void (*Program)()) {
     return Fail(*error);
   }
   const auto bytes = ReadScript(options.scriptPath);
-  if (!bytes) return Fail("cannot read script '" + options.scriptPath + "': " + std::strerror(errno));
+  if (!bytes)
+    return Fail("cannot read script '" + options.scriptPath + "': " + std::strerror(errno));
   const ParsedScript script = ParseScript(*bytes);
   if (script.error) {
     return Fail(options.scriptPath + ":" + std::to_string(script.error->line) + ": " +

@@ -36,8 +36,8 @@ testing::AssertionResult SameScreen(const std::string& name, const PalettePng& a
                                     const PalettePng& expected) {
   std::ostringstream why;
   if (actual.width != expected.width || actual.height != expected.height) {
-    why << "size " << actual.width << "x" << actual.height << ", expected " << expected.width
-        << "x" << expected.height;
+    why << "size " << actual.width << "x" << actual.height << ", expected " << expected.width << "x"
+        << expected.height;
   } else {
     int differing = 0;
     for (int y = 0; y < actual.height; ++y) {
@@ -71,8 +71,8 @@ testing::AssertionResult MatchesGolden(const std::string& name, const PalettePng
   const auto golden = ReadPalettePng(path);
   if (!golden) {
     WritePalettePng(OutputPath(name, "actual"), actual);
-    return testing::AssertionFailure() << "no golden picture " << path
-                                       << " (ENTRYBOX_UPDATE_GOLDEN=1 makes it)";
+    return testing::AssertionFailure()
+           << "no golden picture " << path << " (ENTRYBOX_UPDATE_GOLDEN=1 makes it)";
   }
   return SameScreen(name, actual, *golden);
 }

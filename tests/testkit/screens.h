@@ -4,9 +4,9 @@
 // NAME.expected.png) so the difference can be looked at.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/host/png.h"
 
