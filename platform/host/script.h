@@ -1,0 +1,46 @@
+// The headless runner's script: one command a line, turned into key, break, wait and
+// snapshot steps. The parser is a pure function over the file's bytes.
+//
+//   type TEXT        one key a character of TEXT (printable ASCII, spaces allowed)
+//   key NAME         a named key (see PcKeyForName) or Ctrl-Break
+//   code N [SCAN]    a raw buffer entry, both 0..255 in decimal (SCAN defaults to 0)
+//   wait MS          let MS milliseconds pass (up to 3 decimals, at most 1e9)
+//   snap FILE        save the screen as a PNG file
+//
+// Blank lines (empty or spaces only) and lines starting with '#' are skipped; a "\r"
+// before the line break is dropped. Every line, comments too, is printable ASCII.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// One thing the runner does.
+struct ScriptStep {
+  enum class Kind { kKey, kBreak, kWait, kSnap };  // what the step does
+  Kind kind = Kind::kKey;                          // what the step does
+  int line = 0;                                    // 1-based line it came from
+  uint8_t code = 0, scan = 0;                      // kKey: the BIOS buffer entry
+  uint64_t micros = 0;                             // kWait: time to let pass
+  std::string path;                                // kSnap: the PNG file to write
+};
+
+// What is wrong with a script, and where.
+struct ScriptError {
+  int line = 0;         // 1-based line of the fault
+  std::string message;  // what is wrong, without the line number
+};
+
+// The steps of a script, or the first error in it (steps empty then).
+struct ParsedScript {
+  std::vector<ScriptStep> steps;     // the steps in order
+  std::optional<ScriptError> error;  // the first fault, if any
+};
+
+// The longest wait a script may ask for, in milliseconds.
+inline constexpr uint64_t kScriptMaxWaitMillis = 1'000'000'000;
+
+// Parses a script file's bytes into steps, stopping at the first faulty line.
+ParsedScript ParseScript(std::span<const uint8_t> bytes);
