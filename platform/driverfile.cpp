@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/littleendian.h"
+
 namespace {
 
 constexpr size_t kHeaderSize = 16;
@@ -12,24 +14,14 @@ constexpr size_t kModeSize = 8;
 constexpr size_t kPaletteSize = 16;
 constexpr size_t kMaxModes = 8;
 
-// Little-endian numbers at an offset the caller has checked lies inside the bytes.
-uint16_t U16(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-uint32_t U32(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<uint32_t>(bytes[at + 2]) << 16) |
-         (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
 }  // namespace
 
 std::optional<DriverInfo> ParseDriverFile(std::span<const uint8_t> bytes) {
   if (bytes.size() < kHeaderSize) return std::nullopt;
   if (!std::equal(kDriverMagic.begin(), kDriverMagic.end(), bytes.begin())) return std::nullopt;
-  if (U16(bytes, 4) != kDriverVersion) return std::nullopt;
-  if (U16(bytes, 6) != kHeaderSize) return std::nullopt;
-  if (U32(bytes, 8) != bytes.size()) return std::nullopt;
+  if (ReadU16(bytes, 4) != kDriverVersion) return std::nullopt;
+  if (ReadU16(bytes, 6) != kHeaderSize) return std::nullopt;
+  if (ReadU32(bytes, 8) != bytes.size()) return std::nullopt;
   const size_t modeCount = bytes[14];
   if (modeCount < 1 || modeCount > kMaxModes) return std::nullopt;
   if (bytes[15] != kPaletteSize) return std::nullopt;
@@ -37,11 +29,11 @@ std::optional<DriverInfo> ParseDriverFile(std::span<const uint8_t> bytes) {
   if (bytes.size() != paletteAt + 3 * kPaletteSize) return std::nullopt;
 
   DriverInfo info;
-  info.driverNumber = U16(bytes, 12);
+  info.driverNumber = ReadU16(bytes, 12);
   for (size_t i = 0; i < modeCount; ++i) {
     const size_t at = kHeaderSize + kModeSize * i;
-    const DriverMode mode{U16(bytes, at), U16(bytes, at + 2), U16(bytes, at + 4),
-                          U16(bytes, at + 6)};
+    const DriverMode mode{ReadU16(bytes, at), ReadU16(bytes, at + 2), ReadU16(bytes, at + 4),
+                          ReadU16(bytes, at + 6)};
     if (mode.width < 1 || mode.width > 640) return std::nullopt;
     if (mode.height < 1 || mode.height > 480) return std::nullopt;
     if (mode.colours != 16) return std::nullopt;

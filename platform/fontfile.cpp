@@ -5,21 +5,14 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/littleendian.h"
+
 namespace {
 
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kGlyphSize = 6;
 constexpr size_t kCommandSize = 3;
 
-// Little-endian numbers at an offset the caller has checked lies inside the bytes.
-uint16_t U16(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-uint32_t U32(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<uint32_t>(bytes[at + 2]) << 16) |
-         (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
 int8_t S8(uint8_t byte) {
   return static_cast<int8_t>(byte);
 }
@@ -31,11 +24,11 @@ std::optional<StrokeFont> ParseStrokeFontFile(std::span<const uint8_t> bytes) {
   if (!std::equal(kStrokeFontMagic.begin(), kStrokeFontMagic.end(), bytes.begin())) {
     return std::nullopt;
   }
-  if (U16(bytes, 4) != kStrokeFontVersion) return std::nullopt;
-  if (U16(bytes, 6) != kHeaderSize) return std::nullopt;
-  if (U32(bytes, 8) != bytes.size()) return std::nullopt;
-  const size_t firstCode = U16(bytes, 12);
-  const size_t glyphCount = U16(bytes, 14);
+  if (ReadU16(bytes, 4) != kStrokeFontVersion) return std::nullopt;
+  if (ReadU16(bytes, 6) != kHeaderSize) return std::nullopt;
+  if (ReadU32(bytes, 8) != bytes.size()) return std::nullopt;
+  const size_t firstCode = ReadU16(bytes, 12);
+  const size_t glyphCount = ReadU16(bytes, 14);
   if (glyphCount < 1 || glyphCount > 256 || firstCode + glyphCount > 256) return std::nullopt;
 
   StrokeFont font;
@@ -48,7 +41,7 @@ std::optional<StrokeFont> ParseStrokeFontFile(std::span<const uint8_t> bytes) {
     return std::nullopt;
   }
   // The sizes stay far below 2^64, so the sum cannot wrap.
-  const uint64_t commandCount = U32(bytes, 20);
+  const uint64_t commandCount = ReadU32(bytes, 20);
   const size_t commandsAt = kHeaderSize + kGlyphSize * glyphCount;
   if (bytes.size() != commandsAt + kCommandSize * commandCount) return std::nullopt;
 
@@ -60,8 +53,8 @@ std::optional<StrokeFont> ParseStrokeFontFile(std::span<const uint8_t> bytes) {
   for (size_t g = 0; g < glyphCount; ++g) {
     const size_t at = kHeaderSize + kGlyphSize * g;
     if (bytes[at + 1] != 0) return std::nullopt;
-    const size_t first = U16(bytes, at + 2);
-    const size_t count = U16(bytes, at + 4);
+    const size_t first = ReadU16(bytes, at + 2);
+    const size_t count = ReadU16(bytes, at + 4);
     if (first + count > commandCount) return std::nullopt;
     StrokeGlyph& glyph = font.glyphs[g];
     glyph.advance = bytes[at];

@@ -23,6 +23,7 @@
 #include "platform/driverfile.h"
 #include "platform/fontfile.h"
 #include "platform/glyphs.h"
+#include "platform/littleendian.h"
 #include "platform/raster.h"
 #include "platform/video.h"
 
@@ -362,15 +363,6 @@ int PlaneBytes(int width) {
   return (width + 7) / 8;
 }
 
-uint16_t ReadWord(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-void WriteWord(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
 }  // namespace
 
 uint16_t ImageSize(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
@@ -389,9 +381,10 @@ void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap) {
   if (X2 < X1 || Y2 < Y1 || ImageSize(X1, Y1, X2, Y2) == 0) return;
   const int width = X2 - X1 + 1, height = Y2 - Y1 + 1, planeBytes = PlaneBytes(width);
   uint8_t* out = static_cast<uint8_t*>(BitMap);
-  WriteWord(out, static_cast<uint16_t>(width - 1));
-  WriteWord(out + 2, static_cast<uint16_t>(height - 1));
-  WriteWord(out + 4, 0);
+  const std::span<uint8_t> header(out, kImageHeaderBytes);
+  WriteU16(header, 0, static_cast<uint16_t>(width - 1));
+  WriteU16(header, 2, static_cast<uint16_t>(height - 1));
+  WriteU16(header, 4, 0);
   out += kImageHeaderBytes;
   const Surface screen = VideoSurface();
   for (int row = 0; row < height; ++row) {
@@ -412,7 +405,8 @@ void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap) {
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   RequireGraphics();
   const uint8_t* in = static_cast<const uint8_t*>(BitMap);
-  const int width = ReadWord(in) + 1, height = ReadWord(in + 2) + 1;
+  const std::span<const uint8_t> header(in, kImageHeaderBytes);
+  const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
   const int planeBytes = PlaneBytes(width);
   in += kImageHeaderBytes;
   const Surface screen = VideoSurface();
