@@ -1,0 +1,720 @@
+// Tests of the graphics kernel, each drawing program run on the headless host: InitGraph and
+// its files, the drawing state, bars and patterns, lines and rectangles, saved images, text in
+// the 8x8 and the small stroked font, and the stop when graphics were never started.
+#include "platform/graph.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/font8x8.h"
+#include "platform/host/headless.h"
+#include "platform/host/script.h"
+#include "tests/testkit/screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Running programs -------------------------------------------------------------------
+
+// Runs Program under Script (by default: no keys, one wait that never ends before it does).
+PlayResult Play(void (*program)(), size_t heapBytes = kDefaultHeapBytes,
+                std::string_view script = "wait 0\n") {
+  const ParsedScript parsed =
+      ParseScript(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));
+  EXPECT_FALSE(parsed.error);
+  return PlayScript(
+      parsed.steps, program, [](const ScriptStep&, const PalettePng&) { return true; }, heapBytes);
+}
+
+std::vector<std::string> Events(const PlayResult& result) {
+  std::vector<std::string> events;
+  for (const TraceEvent& e : result.trace) events.push_back(e.what);
+  return events;
+}
+
+// Starts graphics from the build directory, where the driver and the font are.
+void StartGraphics() {
+  int16_t driver = VGA, mode = VGAHi;
+  InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
+  if (driver != VGA) Halt(99);
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+const fs::path kBuildDir = ENTRYBOX_BUILD_DIR;
+
+// A fresh empty directory for one test, removed again at the end.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name)
+      : path_(fs::temp_directory_path() /
+              ("entrybox-graph-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// ---- Expected pictures ------------------------------------------------------------------
+
+PalettePng BlankScreen() {
+  PalettePng screen;
+  screen.width = 640;
+  screen.height = 480;
+  screen.pixels.assign(640 * 480, 0);
+  screen.palette = StandardPalette();
+  return screen;
+}
+
+void Set(PalettePng& screen, int x, int y, uint8_t colour) {
+  if (x >= 0 && y >= 0 && x < screen.width && y < screen.height) {
+    screen.pixels[y * screen.width + x] = colour;
+  }
+}
+
+uint8_t Get(const PalettePng& screen, int x, int y) {
+  return screen.pixels[y * screen.width + x];
+}
+
+void SetRect(PalettePng& screen, int x1, int y1, int x2, int y2, uint8_t colour) {
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) Set(screen, x, y, colour);
+  }
+}
+
+// Text in the 8x8 font as the font table says it looks, every font pixel a Size x Size block.
+void SetText8x8(PalettePng& screen, int x, int y, std::string_view text, int size, uint8_t colour) {
+  for (const char c : text) {
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if (!(kFont8x8[static_cast<unsigned char>(c)][row] & (0x80 >> column))) continue;
+        SetRect(screen, x + column * size, y + row * size, x + column * size + size - 1,
+                y + row * size + size - 1, colour);
+      }
+    }
+    x += 8 * size;
+  }
+}
+
+struct Box {
+  int x1 = 1 << 20, y1 = 1 << 20, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < 0; }
+};
+
+// The smallest rectangle around every pixel of Colour (any non-zero colour for -1).
+Box InkBox(const PalettePng& screen, int colour = -1) {
+  Box box;
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const uint8_t v = Get(screen, x, y);
+      if (colour < 0 ? v == 0 : v != colour) continue;
+      box.x1 = std::min(box.x1, x);
+      box.y1 = std::min(box.y1, y);
+      box.x2 = std::max(box.x2, x);
+      box.y2 = std::max(box.y2, y);
+    }
+  }
+  return box;
+}
+
+// ---- Start and end ----------------------------------------------------------------------
+
+int16_t gDriver, gMode, gResult, gMaxX, gMaxY;
+
+TEST(GraphStart, DetectFindsTheVgaAndTheDefaultsAreWhiteSolidAnd8x8) {
+  const PlayResult result = Play(+[] {
+    gDriver = Detect;
+    gMode = 0;
+    InitGraph(gDriver, gMode, ENTRYBOX_BUILD_DIR);
+    gResult = GraphResult();
+    gMaxX = GetMaxX();
+    gMaxY = GetMaxY();
+    Line(0, 0, 9, 0);
+    Bar(0, 2, 9, 4);
+    OutTextXY(20, 8, "Ag");
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(gDriver, VGA);
+  EXPECT_EQ(gMode, VGAHi);
+  EXPECT_EQ(gResult, grOk);
+  EXPECT_EQ(gMaxX, 639);
+  EXPECT_EQ(gMaxY, 479);
+  PalettePng expected = BlankScreen();
+  SetRect(expected, 0, 0, 9, 0, 15);
+  SetRect(expected, 0, 2, 9, 4, 15);
+  SetText8x8(expected, 20, 8, "Ag", 1, 15);
+  EXPECT_TRUE(SameScreen("graph_defaults", result.finalScreen, expected));
+}
+
+struct BadDriverCase {
+  const char* name;
+  std::vector<uint8_t> (*file)();  // the EGAVGA.BGI to use, or nullptr for none
+  int16_t mode;
+  int16_t result;
+};
+
+std::string gDirectory;
+
+TEST(GraphStart, InitGraphFailsOnAMissingOrBrokenDriverAndDrawsNothing) {
+  static const BadDriverCase kCases[] = {
+      {"missing", nullptr, VGAHi, grFileNotFound},
+      {"empty", [] { return std::vector<uint8_t>{}; }, VGAHi, grInvalidDriver},
+      {"truncated",
+       [] {
+         auto bytes = ReadBytes(kBuildDir / "EGAVGA.BGI");
+         bytes.resize(bytes.size() - 1);
+         return bytes;
+       },
+       VGAHi, grInvalidDriver},
+      {"bad magic",
+       [] {
+         auto bytes = ReadBytes(kBuildDir / "EGAVGA.BGI");
+         bytes[0] ^= 0x20;
+         return bytes;
+       },
+       VGAHi, grInvalidDriver},
+      {"text", [] { return std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\n'}; }, VGAHi,
+       grInvalidDriver},
+      {"for another driver",
+       [] {
+         auto bytes = ReadBytes(kBuildDir / "EGAVGA.BGI");
+         bytes[12] = 3;  // the driver number: an EGA's
+         return bytes;
+       },
+       VGAHi, grInvalidDriver},
+      {"no such mode", [] { return ReadBytes(kBuildDir / "EGAVGA.BGI"); }, 5, grInvalidMode},
+  };
+  for (const BadDriverCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("driver");
+    if (c.file) WriteBytes(dir.path() / "EGAVGA.BGI", c.file());
+    gDirectory = dir.path().string();
+    gMode = c.mode;
+    const PlayResult result = Play(+[] {
+      gDriver = VGA;
+      InitGraph(gDriver, gMode, PString(gDirectory));
+      gResult = GraphResult();
+      gMaxX = GraphResult();  // reported once only
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(gDriver, c.result);
+    EXPECT_EQ(gResult, c.result);
+    EXPECT_EQ(gMaxX, grOk);
+    EXPECT_EQ(Events(result), std::vector<std::string>{"exit 0"});
+    EXPECT_TRUE(SameScreen("graph_bad_driver", result.finalScreen, BlankScreen()));
+  }
+}
+
+TEST(GraphStart, InitGraphNeedsHeapForTheDriver) {
+  const size_t needed = (fs::file_size(kBuildDir / "EGAVGA.BGI") + 4096 + 7) / 8 * 8;
+  const struct {
+    size_t heap;
+    int16_t driver;
+  } kCases[] = {{1000, grNoLoadMem}, {needed - 8, grNoLoadMem}, {needed, VGA}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.heap);
+    const PlayResult result = Play(
+        +[] {
+          gDriver = VGA;
+          gMode = VGAHi;
+          InitGraph(gDriver, gMode, ENTRYBOX_BUILD_DIR);
+        },
+        c.heap);
+    EXPECT_EQ(gDriver, c.driver);
+    const bool on = !Events(result).empty() && Events(result).front() == "graphics on";
+    EXPECT_EQ(on, c.driver == VGA);
+  }
+}
+
+size_t gHeapBefore, gHeapAfter;
+uint8_t gModeByte;
+
+TEST(GraphStart, CloseGraphGoesBackToTextAndGivesTheHeapBack) {
+  const PlayResult result = Play(+[] {
+    gHeapBefore = HeapFree();
+    StartGraphics();
+    SetTextStyle(SmallFont, HorizDir, 4);
+    Bar(0, 0, 10, 10);
+    CloseGraph();
+    gHeapAfter = HeapFree();
+    gModeByte = Mem(0x40, 0x49);
+    StartGraphics();  // and graphics can start again
+    gMaxX = GetMaxX();
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Events(result),
+            (std::vector<std::string>{"graphics on", "graphics off", "graphics on", "exit 0"}));
+  EXPECT_EQ(gHeapAfter, gHeapBefore);
+  EXPECT_EQ(gModeByte, 3);
+  EXPECT_EQ(gMaxX, 639);
+}
+
+// Every graphics call but CloseGraph and GraphResult needs graphics started.
+struct UnstartedCall {
+  const char* name;
+  void (*call)();
+};
+
+uint8_t gImage[64];
+
+const UnstartedCall kUnstartedCalls[] = {
+    {"SetColor", [] { SetColor(1); }},
+    {"SetFillStyle", [] { SetFillStyle(SolidFill, 1); }},
+    {"SetTextStyle", [] { SetTextStyle(DefaultFont, HorizDir, 1); }},
+    {"Bar", [] { Bar(0, 0, 5, 5); }},
+    {"Line", [] { Line(0, 0, 5, 5); }},
+    {"Rectangle", [] { Rectangle(0, 0, 5, 5); }},
+    {"PutPixel", [] { PutPixel(1, 1, 1); }},
+    {"GetPixel", [] { GetPixel(1, 1); }},
+    {"OutTextXY", [] { OutTextXY(0, 0, "x"); }},
+    {"ImageSize", [] { ImageSize(0, 0, 3, 3); }},
+    {"GetImage", [] { GetImage(0, 0, 3, 3, gImage); }},
+    {"PutImage", [] { PutImage(0, 0, gImage, CopyPut); }},
+    {"GetMaxX", [] { GetMaxX(); }},
+    {"GetMaxY", [] { GetMaxY(); }},
+};
+
+const struct {
+  const char* name;
+  void (*before)();
+} kUnstartedStates[] = {
+    {"before InitGraph", [] {}},
+    {"after a failed InitGraph",
+     [] {
+       int16_t driver = VGA, mode = VGAHi;
+       InitGraph(driver, mode, "/nonexistent/entrybox");
+     }},
+    {"after CloseGraph",
+     [] {
+       StartGraphics();
+       CloseGraph();
+     }},
+};
+
+int gState, gCall;
+bool gCarriedOn;
+
+TEST(GraphStart, CallsWithoutGraphicsStopTheProgramWithExitCode1) {
+  for (gState = 0; gState < static_cast<int>(std::size(kUnstartedStates)); ++gState) {
+    for (gCall = 0; gCall < static_cast<int>(std::size(kUnstartedCalls)); ++gCall) {
+      SCOPED_TRACE(testing::Message()
+                   << kUnstartedCalls[gCall].name << " " << kUnstartedStates[gState].name);
+      gCarriedOn = false;
+      testing::internal::CaptureStdout();
+      const PlayResult result = Play(+[] {
+        kUnstartedStates[gState].before();
+        kUnstartedCalls[gCall].call();
+        gCarriedOn = true;
+      });
+      EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                "BGI Error: Graphics not initialized (use InitGraph)\n");
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_FALSE(gCarriedOn);
+      ASSERT_FALSE(result.trace.empty());
+      EXPECT_EQ(result.trace.back().what, "exit 1");
+    }
+  }
+}
+
+// ---- Bars and lines ---------------------------------------------------------------------
+
+TEST(GraphDraw, BarUsesTheFillStyleNotTheDrawingColour) {
+  const PlayResult result = Play(+[] {
+    StartGraphics();
+    SetColor(4);
+    Bar(10, 10, 20, 20);
+    SetFillStyle(SolidFill, 2);
+    SetColor(9);
+    Bar(40, 30, 30, 20);  // corners either way round
+    SetFillStyle(EmptyFill, 14);
+    Bar(15, 15, 16, 16);  // the empty pattern is all background
+  });
+  PalettePng expected = BlankScreen();
+  SetRect(expected, 10, 10, 20, 20, 15);
+  SetRect(expected, 30, 20, 40, 30, 2);
+  SetRect(expected, 15, 15, 16, 16, 0);
+  EXPECT_TRUE(SameScreen("graph_bar_colours", result.finalScreen, expected));
+}
+
+TEST(GraphDraw, WideDotsAreSparseFillColourDotsOnBlackAlignedToTheScreen) {
+  const PlayResult result = Play(+[] {
+    StartGraphics();
+    SetFillStyle(SolidFill, 9);
+    Bar(0, 0, 99, 99);
+    SetFillStyle(WideDotFill, 12);
+    Bar(13, 21, 92, 84);
+  });
+  PalettePng expected = BlankScreen();
+  SetRect(expected, 0, 0, 99, 99, 9);
+  for (int y = 21; y <= 84; ++y) {
+    for (int x = 13; x <= 92; ++x) {
+      const bool dot = (x % 8 == 0 && y % 8 == 0) || (x % 8 == 4 && y % 8 == 4);
+      Set(expected, x, y, dot ? 12 : 0);
+    }
+  }
+  EXPECT_TRUE(SameScreen("graph_wide_dots", result.finalScreen, expected));
+}
+
+TEST(GraphDraw, RectangleIsTheFourLinesOfItsOutline) {
+  const PlayResult result = Play(+[] {
+    StartGraphics();
+    SetColor(3);
+    Rectangle(100, 50, 20, 10);
+    SetColor(6);
+    Rectangle(630, 470, 639, 479);  // at the screen's corner
+  });
+  PalettePng expected = BlankScreen();
+  for (int x = 20; x <= 100; ++x) Set(expected, x, 10, 3), Set(expected, x, 50, 3);
+  for (int y = 10; y <= 50; ++y) Set(expected, 20, y, 3), Set(expected, 100, y, 3);
+  for (int i = 0; i < 10; ++i) {
+    Set(expected, 630 + i, 470, 6), Set(expected, 630 + i, 479, 6);
+    Set(expected, 630, 470 + i, 6), Set(expected, 639, 470 + i, 6);
+  }
+  EXPECT_TRUE(SameScreen("graph_rectangle", result.finalScreen, expected));
+}
+
+// ---- Images -----------------------------------------------------------------------------
+
+struct Rect {
+  int16_t x1, y1, x2, y2;
+};
+
+TEST(GraphImage, ImageSizeIsEightPixelGroupsTimesFourPlanesTimesRowsPlusSix) {
+  static const struct {
+    Rect rect;
+    uint16_t size;
+  } kCases[] = {
+      {{20, 70, 410, 130}, 11962},  // 49 x 4 x 61 + 6
+      {{0, 0, 0, 0}, 10},          {{0, 0, 7, 0}, 10},        {{0, 0, 8, 0}, 14},
+      {{5, 5, 12, 6}, 14},         {{-10, -10, -3, -10}, 10}, {{630, 470, 650, 490}, 258},
+      {{0, 0, 639, 203}, 65286},   {{0, 0, 639, 204}, 0},  // more than a segment holds
+  };
+  static uint16_t sizes[std::size(kCases)];
+  static int16_t results[std::size(kCases)];
+  Play(+[] {
+    StartGraphics();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      const Rect& r = kCases[i].rect;
+      sizes[i] = ImageSize(r.x1, r.y1, r.x2, r.y2);
+      results[i] = GraphResult();
+    }
+  });
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Rect& r = kCases[i].rect;
+    SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2);
+    EXPECT_EQ(sizes[i], kCases[i].size);
+    EXPECT_EQ(results[i], kCases[i].size ? grOk : grError);
+  }
+}
+
+constexpr size_t kGuardBytes = 32;
+constexpr uint8_t kGuardByte = 0xA5;
+Rect gRect;
+std::vector<uint8_t> gBuffer;
+uint16_t gSize;
+
+TEST(GraphImage, GetImageWritesExactlyImageSizeBytes) {
+  const Rect kRects[] = {{20, 70, 410, 130},   {0, 0, 0, 0},      {3, 3, 10, 3},
+                         {600, 440, 639, 479}, {5, 100, 13, 101}, {1, 1, 17, 33}};
+  for (const Rect& r : kRects) {
+    SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2);
+    gRect = r;
+    Play(+[] {
+      StartGraphics();
+      gSize = ImageSize(gRect.x1, gRect.y1, gRect.x2, gRect.y2);
+      gBuffer.assign(gSize + kGuardBytes, kGuardByte);
+      PutPixel(gRect.x2, gRect.y2, 8);  // the last pixel is in the last byte's plane 3
+      GetImage(gRect.x1, gRect.y1, gRect.x2, gRect.y2, gBuffer.data());
+    });
+    const int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
+    ASSERT_EQ(gSize, (width + 7) / 8 * 4 * height + 6);
+    EXPECT_EQ(gBuffer[0] | gBuffer[1] << 8, width - 1);
+    EXPECT_EQ(gBuffer[2] | gBuffer[3] << 8, height - 1);
+    EXPECT_EQ(gBuffer[gSize - 1], 0x80 >> ((width - 1) % 8));
+    for (size_t i = gSize; i < gBuffer.size(); ++i) {
+      EXPECT_EQ(gBuffer[i], kGuardByte) << "byte " << i - gSize << " after the image";
+    }
+  }
+}
+
+// Every pixel of the screen in a colour of its own pattern, all 16 colours among them.
+void PaintTestCard() {
+  for (int16_t y = 0; y < 480; ++y) {
+    for (int16_t x = 0; x < 640; ++x)
+      PutPixel(x, y, static_cast<uint16_t>((x * 7 + y * 3 + x / 5) % 16));
+  }
+}
+
+PalettePng gBefore, gAfter;
+
+TEST(GraphImage, GetImageThenPutImageRestoresWhatWasScribbledOver) {
+  const Rect kRects[] = {
+      {20, 70, 410, 130},    // the entry box's
+      {0, 0, 13, 9},         // top-left corner
+      {600, 440, 639, 479},  // bottom-right corner
+      {630, -5, 650, 10},    // partly off the screen
+      {-7, 470, 5, 485},     // partly off at the other side
+  };
+  for (const Rect& r : kRects) {
+    SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2);
+    gRect = r;
+    Play(+[] {
+      StartGraphics();
+      PaintTestCard();
+      gBefore = TakeScreenShot();
+      gBuffer.assign(ImageSize(gRect.x1, gRect.y1, gRect.x2, gRect.y2), 0);
+      GetImage(gRect.x1, gRect.y1, gRect.x2, gRect.y2, gBuffer.data());
+      SetFillStyle(HatchFill, 5);
+      Bar(gRect.x1, gRect.y1, gRect.x2, gRect.y2);
+      Line(gRect.x1, gRect.y2, gRect.x2, gRect.y1);
+      PutImage(gRect.x1, gRect.y1, gBuffer.data(), CopyPut);
+      gAfter = TakeScreenShot();
+    });
+    EXPECT_TRUE(SameScreen("graph_image_restore", gAfter, gBefore));
+  }
+}
+
+TEST(GraphImage, PutImagePartlyOffTheScreenDrawsThePartOnIt) {
+  Play(+[] {
+    StartGraphics();
+    PaintTestCard();
+    gBefore = TakeScreenShot();
+    gBuffer.assign(ImageSize(0, 0, 31, 31), 0);
+    GetImage(0, 0, 31, 31, gBuffer.data());
+    PutImage(-10, -12, gBuffer.data(), CopyPut);
+    PutImage(620, 470, gBuffer.data(), CopyPut);
+    gAfter = TakeScreenShot();
+  });
+  PalettePng expected = gBefore;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      if (x >= 10 && y >= 12) Set(expected, x - 10, y - 12, Get(gBefore, x, y));
+    }
+  }
+  // The first put changed the source's corner before the second one, but the image was saved.
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) Set(expected, 620 + x, 470 + y, Get(gBefore, x, y));
+  }
+  EXPECT_TRUE(SameScreen("graph_image_offscreen", gAfter, expected));
+}
+
+// ---- Text -------------------------------------------------------------------------------
+
+TEST(GraphText, EmptyTextDrawsNothing) {
+  const PlayResult result = Play(+[] {
+    StartGraphics();
+    OutTextXY(10, 10, "");
+    SetTextStyle(DefaultFont, HorizDir, 3);
+    OutTextXY(10, 10, "");
+    SetTextStyle(SmallFont, HorizDir, 5);
+    OutTextXY(10, 10, "");
+  });
+  EXPECT_TRUE(SameScreen("graph_empty_text", result.finalScreen, BlankScreen()));
+}
+
+TEST(GraphText, BitmapTextAtSizes1And2IsTheFontInPixelBlocks) {
+  const PlayResult result = Play(+[] {
+    StartGraphics();
+    SetColor(10);
+    OutTextXY(3, 5, "Hi!\xDB");
+    SetTextStyle(DefaultFont, HorizDir, 2);
+    OutTextXY(100, 50, "Ag\xDB");
+    SetColor(7);
+    OutTextXY(630, 470, "W");  // mostly off the screen
+  });
+  PalettePng expected = BlankScreen();
+  SetText8x8(expected, 3, 5, "Hi!\xDB", 1, 10);
+  SetText8x8(expected, 100, 50, "Ag\xDB", 2, 10);
+  SetText8x8(expected, 630, 470, "W", 2, 7);
+  EXPECT_TRUE(SameScreen("graph_bitmap_text", result.finalScreen, expected));
+}
+
+struct GlyphInk {
+  Box box;
+  bool inked = false;
+};
+GlyphInk gGlyphs[256];
+
+TEST(GraphText, SmallFontAtSize6KeepsEveryGlyphInsideItsCell) {
+  // Design cells are x 0..4 and y 0..11; at size 6 (5/3) that is x..x+7 and y..y+18.
+  Play(+[] {
+    StartGraphics();
+    SetTextStyle(SmallFont, HorizDir, 6);
+    SetFillStyle(EmptyFill, 0);
+    for (int code = 32; code < 256; ++code) {
+      Bar(0, 0, 200, 200);
+      OutTextXY(100, 100, PString(static_cast<unsigned char>(code)));
+      gGlyphs[code] = {InkBox(TakeScreenShot()), false};
+      gGlyphs[code].inked = !gGlyphs[code].box.Empty();
+    }
+  });
+  for (int code = 32; code < 256; ++code) {
+    if (!gGlyphs[code].inked) continue;
+    SCOPED_TRACE(code);
+    const Box& b = gGlyphs[code].box;
+    EXPECT_GE(b.x1, 100);
+    EXPECT_LE(b.x2, 107);
+    EXPECT_GE(b.y1, 100);
+    EXPECT_LE(b.y2, 118);
+  }
+  for (const unsigned char c : std::string_view("AWgj.|\xB3")) {
+    EXPECT_TRUE(gGlyphs[c].inked) << "code " << int{c};
+  }
+  EXPECT_FALSE(gGlyphs[' '].inked);
+  // The full block fills its whole cell.
+  const Box& block = gGlyphs[0xDB].box;
+  EXPECT_EQ((std::vector<int>{block.x1, block.y1, block.x2, block.y2}),
+            (std::vector<int>{100, 100, 107, 118}));
+}
+
+TEST(GraphText, EntryBoxTitleAtSize5StaysInsideItsPanel) {
+  const PlayResult result = Play(+[] {
+    StartGraphics();
+    SetTextStyle(SmallFont, HorizDir, 5);
+    SetColor(8);
+    OutTextXY(85, 107, "TYP FILENAME .......");
+    SetColor(15);
+    OutTextXY(86, 108, "TYP FILENAME .......");
+  });
+  const Box all = InkBox(result.finalScreen), shadow = InkBox(result.finalScreen, 8),
+            face = InkBox(result.finalScreen, 15);
+  ASSERT_FALSE(shadow.Empty());
+  ASSERT_FALSE(face.Empty());
+  EXPECT_GE(all.x1, 81);
+  EXPECT_GE(all.y1, 109);
+  EXPECT_LE(all.x2, 229);
+  EXPECT_LE(all.y2, 122);
+  // The shadow is the same text one pixel up and left.
+  EXPECT_EQ(face.x1, shadow.x1 + 1);
+  EXPECT_EQ(face.y1, shadow.y1 + 1);
+}
+
+PalettePng gStroked;
+
+// "Ag" in the small font at size 5 at (10, 10), as drawn with the real font file.
+PalettePng StrokedReference() {
+  Play(+[] {
+    StartGraphics();
+    SetTextStyle(SmallFont, HorizDir, 5);
+    OutTextXY(10, 10, "Ag");
+    gStroked = TakeScreenShot();
+  });
+  return gStroked;
+}
+
+struct FontCase {
+  const char* name;
+  std::vector<uint8_t> (*file)();  // the LITT.CHR to put beside the driver, or nullptr
+  int16_t result;
+};
+
+PalettePng gFallback, gSecondTry;
+int16_t gFirstResult, gSecondResult;
+
+TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
+  const PalettePng stroked = StrokedReference();
+  PalettePng plain = BlankScreen();
+  SetText8x8(plain, 10, 10, "Ag", 1, 15);
+  ASSERT_FALSE(SameScreen("graph_font_reference", stroked, plain)) << "the fonts look alike";
+
+  static const FontCase kCases[] = {
+      {"missing", nullptr, grFontNotFound},
+      {"empty", [] { return std::vector<uint8_t>{}; }, grInvalidFont},
+      {"truncated",
+       [] {
+         auto bytes = ReadBytes(kBuildDir / "LITT.CHR");
+         bytes.resize(bytes.size() / 2);
+         return bytes;
+       },
+       grInvalidFont},
+      {"bad magic",
+       [] {
+         auto bytes = ReadBytes(kBuildDir / "LITT.CHR");
+         bytes[1] = 'X';
+         return bytes;
+       },
+       grInvalidFont},
+      {"one byte too many",
+       [] {
+         auto bytes = ReadBytes(kBuildDir / "LITT.CHR");
+         bytes.push_back(0);
+         return bytes;
+       },
+       grInvalidFont},
+  };
+  const fs::path home = fs::current_path();
+  for (const FontCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("font");
+    fs::copy_file(kBuildDir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI");
+    if (c.file) WriteBytes(dir.path() / "LITT.CHR", c.file());
+    fs::current_path(dir.path());
+    const PlayResult result = Play(+[] {
+      int16_t driver = VGA, mode = VGAHi;
+      InitGraph(driver, mode, "");
+      SetTextStyle(DefaultFont, HorizDir, 3);
+      SetTextStyle(SmallFont, HorizDir, 5);
+      gFirstResult = GraphResult();
+      OutTextXY(10, 10, "Ag");
+      gFallback = TakeScreenShot();
+      fs::copy_file(kBuildDir / "LITT.CHR", "LITT.CHR", fs::copy_options::overwrite_existing);
+      SetTextStyle(SmallFont, HorizDir, 5);
+      gSecondResult = GraphResult();
+      SetFillStyle(EmptyFill, 0);
+      Bar(0, 0, 639, 479);
+      OutTextXY(10, 10, "Ag");
+      gSecondTry = TakeScreenShot();
+    });
+    fs::current_path(home);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(gFirstResult, c.result);
+    EXPECT_TRUE(SameScreen("graph_font_fallback", gFallback, plain));
+    EXPECT_EQ(gSecondResult, grOk);
+    EXPECT_TRUE(SameScreen("graph_font_second_try", gSecondTry, stroked));
+  }
+}
+
+TEST(GraphText, NoHeapForTheSmallFontFallsBackTo8x8) {
+  const size_t driverHeap = (fs::file_size(kBuildDir / "EGAVGA.BGI") + 4096 + 7) / 8 * 8;
+  const PlayResult result = Play(
+      +[] {
+        StartGraphics();
+        SetTextStyle(DefaultFont, HorizDir, 2);
+        SetTextStyle(SmallFont, HorizDir, 5);
+        gFirstResult = GraphResult();
+        OutTextXY(10, 10, "Ag");
+      },
+      driverHeap);
+  EXPECT_EQ(gFirstResult, grNoFontMem);
+  PalettePng plain = BlankScreen();
+  SetText8x8(plain, 10, 10, "Ag", 1, 15);
+  EXPECT_TRUE(SameScreen("graph_font_no_heap", result.finalScreen, plain));
+}
+
+}  // namespace
