@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +234,10 @@ struct BreakCase {
   const char* script;
   uint64_t endMicros;  // the key poll that sees the break
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CtrlBreak : public testing::TestWithParam<BreakCase> {};
 

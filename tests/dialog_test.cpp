@@ -213,15 +213,15 @@ TEST_F(DialogTest, CursorBlinksWhiteThenRedOnRow95) {
 }
 
 TEST_F(DialogTest, BackspaceErasesExactlyTheLastCell) {
-  // a is read at 200 ms and b at 403 ms; at 550 ms the cursor is off. Backspace is read at
-  // 606 ms and at 750 ms the cursor is off again.
+  // a is read at 200 ms and m at 403 ms; at 550 ms the cursor is off. Backspace is read at
+  // 606 ms and at 750 ms the cursor is off again. M is wide, so its cell's edges have ink.
   const DialogRun run = RunDialog(
-      "wait 0\ntype ab\nwait 550\nsnap before\nkey Backspace\nwait 200\nsnap after\n"
+      "wait 0\ntype am\nwait 550\nsnap before\nkey Backspace\nwait 200\nsnap after\n"
       "key Enter\nwait 300\nkey Esc\nwait 100\n");
   ASSERT_EQ(run.snaps.size(), 2u);
   PalettePng expected = run.snaps[0];
   Fill(expected, 39, 76, 47, 99, 4);
-  EXPECT_NE(expected.pixels, run.snaps[0].pixels) << "B left no ink in its cell";
+  EXPECT_NE(expected.pixels, run.snaps[0].pixels) << "M left no ink in its cell";
   EXPECT_TRUE(SameScreen("dialog_backspace", run.snaps[1], expected));
   EXPECT_EQ(run.entered, "A");
   EXPECT_EQ(Clicks(run.result), 2) << "Backspace does not click";
@@ -274,6 +274,19 @@ TEST(DialogPacing, KeysTypedAtOnceAreTakenOneABlink) {
     expected.emplace_back(start + 3'000, "nosound");
   }
   EXPECT_EQ(sounds, expected);
+}
+
+// A key without a character code gives its 0 at one blink and its scan code at the next.
+TEST(DialogPacing, ScanCodeIsTakenOneBlinkAfterItsZero) {
+  const DialogRun run = RunDialog(
+      "wait 0\nkey Left\nwait 1000\nkey Enter\nwait 300\nkey Esc\n"
+      "wait 100\n");
+  EXPECT_EQ(run.entered, "K");
+  std::vector<uint64_t> clicks;
+  for (const TraceEvent& event : run.result.trace) {
+    if (event.what == "sound 100") clicks.push_back(event.micros);
+  }
+  EXPECT_EQ(clicks, std::vector<uint64_t>{400'000});
 }
 
 TEST(DialogFlush, KeysTypedBeforeTheBoxOpensAreDropped) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,10 @@ struct BevelCase {
   uint8_t border;
 };
 
+void PrintTo(const BevelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BevelTest : public testing::TestWithParam<BevelCase> {};
 
 TEST_P(BevelTest, RingsArePixelExact) {
@@ -176,6 +181,10 @@ struct CaptionCase {
   const char* caption;
   int16_t textX, textY;  // where the first of the two passes starts, worked out by hand
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CaptionTest : public testing::TestWithParam<CaptionCase> {};
 
@@ -254,6 +263,10 @@ struct StateCase {
   void (*widget)();
   void (*stateLeft)();  // the same state set explicitly
 };
+
+void PrintTo(const StateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // A state unlike anything the widgets set, so that whatever they leave shows.
 void OddState() {

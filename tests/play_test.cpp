@@ -1,0 +1,237 @@
+// Tests of the entrybox-play runner as a separate process: its exit statuses, the messages on
+// standard error, the script from standard input, and the trace and PNG files it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "platform/host/headless.h"
+#include "platform/host/png.h"
+#include "platform/host/script.h"
+#include "tests/testkit/screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHello =
+    "wait 0\ntype hello\nwait 1300\nsnap typed.png\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Each test runs the runner in a directory of its own holding the two data files.
+class PlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = (fs::temp_directory_path() / "entrybox-play-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    dir_ = dir;
+    for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
+      fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, dir_ / name);
+    }
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Exists(const std::string& name) { return fs::exists(dir_ / name); }
+  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+
+  // Runs entrybox-play with Args in the test's directory, Input on its standard input.
+  Outcome Play(const std::string& args, const std::string& input = "") {
+    Write(".stdin", input);
+    const std::string command = "cd '" + dir_.string() +
+                                "' && '" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args +
+                                " <.stdin >.stdout 2>.stderr";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = Read(".stdout");
+    outcome.err = Read(".stderr");
+    return outcome;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---- Exit statuses --------------------------------------------------------------------------
+
+TEST_F(PlayTest, HelloEnterEscapeExitsWith0) {
+  Write("hello.play", kHello);
+  const Outcome outcome = Play("hello.play");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(Exists("typed.png"));
+}
+
+TEST_F(PlayTest, ScriptEndingBeforeTheProgramIs124WithALineOnStderr) {
+  Write("short.play", "wait 0\ntype hi\nwait 500\n");
+  const Outcome outcome = Play("--trace t.txt short.play");
+  EXPECT_EQ(outcome.status, 124);
+  ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+  EXPECT_NE(outcome.err.find("script"), std::string::npos) << outcome.err;
+  EXPECT_EQ(Lines(Read("t.txt")).back().find("exit"), std::string::npos)
+      << "the program did not end by itself";
+}
+
+TEST_F(PlayTest, HeapTooSmallForTheBoxIsRuntimeError203) {
+  const size_t heap = fs::file_size(Path("EGAVGA.BGI")) + 4096 + fs::file_size(Path("LITT.CHR"));
+  Write("hello.play", kHello);
+  const Outcome outcome = Play("--heap " + std::to_string(heap) + " hello.play");
+  EXPECT_EQ(outcome.status, 203);
+  EXPECT_EQ(outcome.out, "Runtime error 203 at 0000:0047.\n");
+}
+
+// ---- Refusals before the program starts ----------------------------------------------------
+
+struct RefusalCase {
+  const char* name;
+  const char* args;
+  const char* script;  // written as s.play
+  const char* named;   // what the message must mention
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RefusalTest : public PlayTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A valid script whose first step writes a file: if the program ran at all, it would be there.
+constexpr const char* kSnapFirst = "snap early.png\nwait 0\nkey Enter\nwait 300\nkey Esc\nwait 1\n";
+
+TEST_P(RefusalTest, Exit2NamingTheFaultAndNothingWritten) {
+  const RefusalCase& c = GetParam();
+  Write("s.play", c.script);
+  const Outcome outcome = Play(std::string("--trace t.txt --final f.png ") + c.args);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  for (const char* file : {"early.png", "t.txt", "f.png"}) EXPECT_FALSE(Exists(file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, RefusalTest,
+    testing::Values(RefusalCase{"unknown_command", "s.play", "snap early.png\nwait 0\nfrobnicate\n",
+                                "s.play:3:"},
+                    RefusalCase{"code_out_of_range", "s.play", "snap early.png\nwait 0\ncode 256\n",
+                                "s.play:3:"},
+                    RefusalCase{"unknown_key", "s.play", "snap early.png\nkey Enterr\n",
+                                "s.play:2:"},
+                    RefusalCase{"unknown_option", "--bogus s.play", kSnapFirst, "--bogus"},
+                    RefusalCase{"heap_not_a_number", "--heap abc s.play", kSnapFirst, "abc"},
+                    RefusalCase{"no_script", "", kSnapFirst, "no script"},
+                    RefusalCase{"missing_script", "absent.play", kSnapFirst, "absent.play"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// ---- Input and output files -----------------------------------------------------------------
+
+TEST_F(PlayTest, DashReadsTheScriptFromStandardInput) {
+  const Outcome outcome = Play("--trace t.txt -", kHello);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(Exists("typed.png"));
+  EXPECT_EQ(Lines(Read("t.txt")).back(), "1800 exit 0");
+}
+
+TEST_F(PlayTest, TraceHasOneTimedEventALine) {
+  Write("hello.play", kHello);
+  ASSERT_EQ(Play("--trace t.txt hello.play").status, 0);
+  const std::regex kLine(
+      "^[0-9]+(\\.[0-9]+)? (sound [0-9]+|nosound|beep|graphics on|graphics off|exit [0-9]+)$");
+  const std::vector<std::string> lines = Lines(Read("t.txt"));
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kLine)) << line;
+  EXPECT_EQ(lines.front(), "0 graphics on");
+  EXPECT_EQ(lines[1], "200 sound 100");
+  EXPECT_EQ(lines[2], "203 nosound");
+  EXPECT_EQ(lines[lines.size() - 2], "1800 graphics off");
+  EXPECT_EQ(lines.back(), "1800 exit 0");
+}
+
+std::vector<ScriptStep> Steps(const std::string& script) {
+  const ParsedScript parsed =
+      ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
+  EXPECT_FALSE(parsed.error);
+  return parsed.steps;
+}
+
+// The PNGs are 640 x 480 in the 16 standard colours, a pixel's value its colour number: the
+// same numbers the screen held when the demo runs in this process.
+TEST_F(PlayTest, FinalAndSnapPngsHoldColourNumbersInTheStandardPalette) {
+  Write("hello.play", kHello);
+  ASSERT_EQ(Play("--final final.png hello.play").status, 0);
+
+  std::vector<PalettePng> snaps;
+  const PlayResult here =
+      PlayScript(Steps(kHello), EntryBoxDemo, [&snaps](const ScriptStep&, const PalettePng& shot) {
+        snaps.push_back(shot);
+        return true;
+      });
+  ASSERT_EQ(here.exitCode, 0);
+  ASSERT_EQ(snaps.size(), 1u);
+
+  const std::vector<PngRgb> standard = StandardPalette();
+  const std::pair<const char*, const PalettePng*> kFiles[] = {{"typed.png", &snaps[0]},
+                                                              {"final.png", &here.finalScreen}};
+  for (const auto& [name, screen] : kFiles) {
+    const std::optional<PalettePng> png = ReadPalettePng(Path(name));
+    ASSERT_TRUE(png) << name;
+    EXPECT_EQ(png->width, 640);
+    EXPECT_EQ(png->height, 480);
+    ASSERT_EQ(png->palette.size(), 16u) << name;
+    for (size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(png->palette[i].r, standard[i].r) << name << " colour " << i;
+      EXPECT_EQ(png->palette[i].g, standard[i].g) << name << " colour " << i;
+      EXPECT_EQ(png->palette[i].b, standard[i].b) << name << " colour " << i;
+    }
+    EXPECT_TRUE(SameScreen(std::string("play_") + name, *png, *screen));
+  }
+  const std::optional<PalettePng> typed = ReadPalettePng(Path("typed.png"));
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->pixels[0], 3) << "the cyan frame";
+  EXPECT_EQ(typed->pixels[70 * 640 + 410], 15) << "the box's white top-right corner";
+  EXPECT_EQ(typed->pixels[90 * 640 + 300], 4) << "the red field";
+}
+
+TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
+  const std::string rest = "wait 0\ntype ok\nwait 1000\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
+  Write("clean.play", rest);
+  Write("early.play", "type junk\n" + rest);
+  ASSERT_EQ(Play("--final clean.png --trace clean.txt clean.play").status, 0);
+  ASSERT_EQ(Play("--final early.png --trace early.txt early.play").status, 0);
+  EXPECT_EQ(Read("early.png"), Read("clean.png"));
+  EXPECT_EQ(Read("early.txt"), Read("clean.txt"));
+}
+
+}  // namespace
