@@ -7,29 +7,13 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/crt.h"
-#include "platform/graph.h"
 #include "platform/host/headless.h"
-#include "platform/host/script.h"
+#include "tests/testkit/playkit.h"
 
 namespace {
-
-PlayResult Play(std::string_view script, void (*program)()) {
-  const ParsedScript parsed =
-      ParseScript(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));
-  EXPECT_FALSE(parsed.error) << parsed.error->message;
-  return PlayScript(parsed.steps, program,
-                    [](const ScriptStep&, const PalettePng&) { return true; });
-}
-
-int Count(const PlayResult& result, std::string_view what) {
-  int n = 0;
-  for (const TraceEvent& e : result.trace) n += e.what == what;
-  return n;
-}
 
 // What the program saw, in order: "P1"/"P0" for KeyPressed, "R" and the code for ReadKey.
 std::string gLog;
@@ -117,11 +101,6 @@ TEST(BiosKeyboard, KeyPressedAndReadKeyWithAndWithoutCharacterCodes) {
 }
 
 // ---- Ctrl-Break -------------------------------------------------------------------------
-
-void StartGraphics() {
-  int16_t driver = VGA, mode = VGAHi;
-  InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
-}
 
 TEST(BiosKeyboard, CtrlBreakEndsTheProgramWithCaretCAtTheTopLeft) {
   const struct {

@@ -3,7 +3,6 @@
 #include "demo/demo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +15,8 @@
 #include "entry/inputdialog.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/host/headless.h"
-#include "platform/host/script.h"
+#include "tests/testkit/files.h"
+#include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
 
 namespace {
@@ -26,98 +25,28 @@ namespace fs = std::filesystem;
 
 // ---- Runs -----------------------------------------------------------------------------------
 
-struct DemoRun {
-  PlayResult result;
-  std::vector<PalettePng> snaps;
-  std::string out;  // what the program wrote to standard output
+// A run of the demo: its result, its snapshots and what it wrote to standard output.
+struct DemoRun : ScriptedRun {
+  std::string out;
 };
 
-DemoRun RunScripted(void (*program)(), const std::string& script,
-                    size_t heapBytes = kDefaultHeapBytes) {
-  const ParsedScript parsed =
-      ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
-  EXPECT_FALSE(parsed.error) << "line " << parsed.error->line << ": " << parsed.error->message;
+// Runs the demo under Script with a heap of HeapBytes.
+DemoRun RunDemo(const std::string& script, size_t heapBytes = kDefaultHeapBytes) {
+  const std::vector<ScriptStep> steps = Steps(script);
   DemoRun run;
   testing::internal::CaptureStdout();
-  run.result = PlayScript(
-      parsed.steps, program,
-      [&run](const ScriptStep&, const PalettePng& shot) {
-        run.snaps.push_back(shot);
-        return true;
-      },
-      heapBytes);
+  static_cast<ScriptedRun&>(run) = PlaySnaps(steps, EntryBoxDemo, heapBytes);
   run.out = testing::internal::GetCapturedStdout();
   return run;
 }
 
-DemoRun RunDemo(const std::string& script, size_t heapBytes = kDefaultHeapBytes) {
-  return RunScripted(EntryBoxDemo, script, heapBytes);
-}
-
-// The event texts of a trace, in order.
-std::vector<std::string> Events(const PlayResult& result) {
-  std::vector<std::string> events;
-  for (const TraceEvent& event : result.trace) events.push_back(event.what);
-  return events;
-}
-
 // ---- The expected screens -------------------------------------------------------------------
-
-PalettePng gShot;
-PString gText;
-
-void StartGraphics() {
-  int16_t driver = VGA, mode = VGAHi;
-  InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
-}
-
-void BackgroundProgram() {
-  StartGraphics();
-  SetFillStyle(WideDotFill, 3);
-  Bar(0, 0, 639, 479);
-  SetColor(3);
-  Rectangle(0, 0, 639, 479);
-  gShot = TakeScreenShot();
-}
-
-// gText in the small font at size 6, colour 1 on black at (100, 100).
-void TextProgram() {
-  StartGraphics();
-  SetTextStyle(SmallFont, HorizDir, 6);
-  SetColor(1);
-  OutTextXY(100, 100, gText);
-  gShot = TakeScreenShot();
-}
-
-PalettePng BackgroundScreen() {
-  RunScripted(BackgroundProgram, "wait 1\n");
-  return gShot;
-}
-
-// Text drawn at size 6 in First at (X, Y) and in Second at (X + 1, Y + 1) over Shot.
-void PaintShadowed(PalettePng& shot, const PString& text, int x, int y, uint8_t first,
-                   uint8_t second) {
-  gText = text;
-  RunScripted(TextProgram, "wait 1\n");
-  std::vector<std::pair<int, int>> ink;
-  for (int py = 0; py < gShot.height; ++py) {
-    for (int px = 0; px < gShot.width; ++px) {
-      if (gShot.pixels[py * gShot.width + px] == 1) ink.emplace_back(px - 100, py - 100);
-    }
-  }
-  ASSERT_FALSE(ink.empty()) << "'" << text.Str() << "' draws nothing";
-  for (const auto& [offset, colour] : {std::pair{0, first}, std::pair{1, second}}) {
-    for (const auto& [dx, dy] : ink) {
-      shot.pixels[(y + offset + dy) * shot.width + x + offset + dx] = colour;
-    }
-  }
-}
 
 // The screen the demo shows after the box returned Entered.
 PalettePng ResultScreen(const std::string& entered) {
   PalettePng shot = BackgroundScreen();
-  PaintShadowed(shot, PString("String is : ") + PString(entered), 30, 100, 0, 11);
-  PaintShadowed(shot, "Escape is stop demo", 30, 120, 14, 6);
+  PaintShadowed(shot, PString("String is : ") + PString(entered), 6, 30, 100, 0, 11);
+  PaintShadowed(shot, "Escape is stop demo", 6, 30, 120, 14, 6);
   return shot;
 }
 
@@ -186,22 +115,10 @@ TEST(DemoGolden, HelloTypedAndResult) {
 
 // ---- Early ends -----------------------------------------------------------------------------
 
+// Each test runs in an empty working directory of its own, with no driver in it.
 class MissingDriver : public testing::Test {
- protected:
-  void SetUp() override {
-    before_ = fs::current_path();
-    std::string dir = (fs::temp_directory_path() / "entrybox-demo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(before_);
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
  private:
-  fs::path before_, dir_;
+  ScratchDir dir_{"demo", ScratchDir::kEnter};
 };
 
 TEST_F(MissingDriver, StopsWithTheGraphicsMessageAndExit1) {

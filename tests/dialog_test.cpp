@@ -12,159 +12,58 @@
 #include "entry/inputdialog.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
-#include "platform/host/headless.h"
-#include "platform/host/script.h"
+#include "tests/testkit/pictures.h"
+#include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
 
 namespace {
 
 // ---- Programs and runs ------------------------------------------------------------------
 
-void Background() {
-  SetFillStyle(WideDotFill, 3);
-  Bar(0, 0, 639, 479);
-  SetColor(3);
-  Rectangle(0, 0, 639, 479);
-}
-
-void StartGraphics() {
-  int16_t driver = VGA, mode = VGAHi;
-  InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
-}
-
 // The entry box over the demo's background, then one more key before graphics go off, so
 // that the screen after Enter can be looked at.
 void DialogProgram() {
   StartGraphics();
-  Background();
+  DrawBackground();
   InputDialog();
   ReadKey();
   CloseGraph();
 }
 
-PalettePng gShot;
-PString gText;
-uint16_t gTextSize = 0;
-
-void BackgroundProgram() {
-  StartGraphics();
-  Background();
-  gShot = TakeScreenShot();
-}
-
-// gText in the small font at gTextSize, in colour 1 on black at (100, 100).
-void TextProgram() {
-  StartGraphics();
-  SetTextStyle(SmallFont, HorizDir, gTextSize);
-  SetColor(1);
-  OutTextXY(100, 100, gText);
-  gShot = TakeScreenShot();
-}
-
-std::vector<ScriptStep> Steps(const std::string& script) {
-  const ParsedScript parsed =
-      ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
-  EXPECT_FALSE(parsed.error) << "line " << parsed.error->line << ": " << parsed.error->message;
-  return parsed.steps;
-}
-
-struct DialogRun {
-  PlayResult result;
-  std::vector<PalettePng> snaps;
+// A run of the entry box: its result, its snapshots and the text it entered.
+struct DialogRun : ScriptedRun {
   std::string entered;
 };
 
-DialogRun RunScripted(void (*program)(), const std::string& script) {
+// Runs the entry box under Script.
+DialogRun RunDialog(const std::string& script) {
   DialogRun run;
   EnteredText = "(never set)";
-  run.result =
-      PlayScript(Steps(script), program, [&run](const ScriptStep&, const PalettePng& shot) {
-        run.snaps.push_back(shot);
-        return true;
-      });
+  static_cast<ScriptedRun&>(run) = PlaySnaps(Steps(script), DialogProgram);
   run.entered = EnteredText.Str();
   return run;
 }
 
-DialogRun RunDialog(const std::string& script) {
-  return RunScripted(DialogProgram, script);
-}
-
-PalettePng BackgroundScreen() {
-  RunScripted(BackgroundProgram, "wait 1\n");
-  return gShot;
-}
-
-// Where Text's ink falls, relative to the point OutTextXY draws it at.
-std::vector<std::pair<int, int>> Ink(const PString& text, uint16_t size) {
-  gText = text;
-  gTextSize = size;
-  RunScripted(TextProgram, "wait 1\n");
-  std::vector<std::pair<int, int>> ink;
-  for (int y = 0; y < gShot.height; ++y) {
-    for (int x = 0; x < gShot.width; ++x) {
-      if (gShot.pixels[y * gShot.width + x] == 1) ink.emplace_back(x - 100, y - 100);
-    }
-  }
-  EXPECT_FALSE(ink.empty()) << "'" << text.Str() << "' draws nothing";
-  return ink;
-}
-
+// How many key clicks (100 Hz sounds) a run made.
 int Clicks(const PlayResult& result) {
-  int clicks = 0;
-  for (const TraceEvent& event : result.trace) clicks += event.what == "sound 100";
-  return clicks;
-}
-
-uint8_t At(const PalettePng& shot, int x, int y) {
-  return shot.pixels[y * shot.width + x];
+  return Count(result, "sound 100");
 }
 
 // ---- Painting the expected picture ---------------------------------------------------------
-
-void Fill(PalettePng& shot, int x1, int y1, int x2, int y2, uint8_t colour) {
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) shot.pixels[y * shot.width + x] = colour;
-  }
-}
-
-// A grey panel with Border + 1 rings: bottom row and left column of a ring in B, the rest of
-// the ring (top row, right column, the top-right corner) in A.
-void PaintPanel(PalettePng& shot, int x1, int y1, int x2, int y2, uint8_t a, uint8_t b,
-                int border) {
-  Fill(shot, x1, y1, x2, y2, 7);
-  for (int i = 0; i <= border; ++i) {
-    Fill(shot, x1 + i, y1 + i, x2 - i, y1 + i, a);
-    Fill(shot, x2 - i, y1 + i, x2 - i, y2 - i, a);
-    Fill(shot, x1 + i, y2 - i, x2 - i, y2 - i, b);
-    Fill(shot, x1 + i, y1 + i, x1 + i, y2 - i, b);
-  }
-}
-
-void PaintInk(PalettePng& shot, const std::vector<std::pair<int, int>>& ink, int x, int y,
-              uint8_t colour) {
-  for (const auto& [dx, dy] : ink) {
-    if (x + dx >= 0 && y + dy >= 0 && x + dx < shot.width && y + dy < shot.height) {
-      shot.pixels[(y + dy) * shot.width + x + dx] = colour;
-    }
-  }
-}
 
 // The open box with an empty field and the cursor off, over Screen.
 PalettePng ExpectedOpenBox(PalettePng shot) {
   PaintPanel(shot, 20, 70, 410, 130, 15, 8, 1);
   PaintPanel(shot, 25, 75, 405, 100, 8, 15, 0);
-  Fill(shot, 26, 76, 404, 99, 4);
+  PaintRect(shot, 26, 76, 404, 99, 4);
   const int kStripeEnd[] = {400, 397, 394, 391};
   for (int i = 0; i < 4; ++i) {
-    Fill(shot, 27, 111 + 3 * i, kStripeEnd[i], 111 + 3 * i, 15);
-    Fill(shot, 27, 112 + 3 * i, kStripeEnd[i], 112 + 3 * i, 0);
+    PaintRect(shot, 27, 111 + 3 * i, kStripeEnd[i], 111 + 3 * i, 15);
+    PaintRect(shot, 27, 112 + 3 * i, kStripeEnd[i], 112 + 3 * i, 0);
   }
   PaintPanel(shot, 80, 108, 230, 123, 8, 15, 0);
-  Fill(shot, 81, 109, 229, 122, 3);
-  const auto label = Ink("TYP FILENAME .......", 5);
-  PaintInk(shot, label, 85, 107, 0);
-  PaintInk(shot, label, 86, 108, 14);
+  PaintRect(shot, 81, 109, 229, 122, 3);
+  PaintShadowed(shot, "TYP FILENAME .......", 5, 85, 107, 0, 14);
   return shot;
 }
 
@@ -220,7 +119,7 @@ TEST_F(DialogTest, BackspaceErasesExactlyTheLastCell) {
       "key Enter\nwait 300\nkey Esc\nwait 100\n");
   ASSERT_EQ(run.snaps.size(), 2u);
   PalettePng expected = run.snaps[0];
-  Fill(expected, 39, 76, 47, 99, 4);
+  PaintRect(expected, 39, 76, 47, 99, 4);
   EXPECT_NE(expected.pixels, run.snaps[0].pixels) << "M left no ink in its cell";
   EXPECT_TRUE(SameScreen("dialog_backspace", run.snaps[1], expected));
   EXPECT_EQ(run.entered, "A");
@@ -235,9 +134,8 @@ TEST_F(DialogTest, TypedCharactersAreShadowedInTheirCells) {
   PalettePng expected = ExpectedOpenBox(BackgroundShot());
   const char* kTyped = "AB";
   for (int i = 0; i < 2; ++i) {
-    const auto ink = Ink(PString(static_cast<unsigned char>(kTyped[i])), 6);
-    PaintInk(expected, ink, 30 + 9 * i, 77, 0);
-    PaintInk(expected, ink, 31 + 9 * i, 78, 10);
+    PaintShadowed(expected, PString(static_cast<unsigned char>(kTyped[i])), 6, 30 + 9 * i, 77, 0,
+                  10);
   }
   EXPECT_TRUE(SameScreen("dialog_typed_ab", run.snaps[0], expected));
 }

@@ -6,23 +6,14 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/graph.h"
 #include "platform/host/headless.h"
 #include "platform/host/host.h"
-#include "platform/host/script.h"
+#include "tests/testkit/playkit.h"
 
 namespace {
-
-PlayResult Play(void (*program)(), size_t heapBytes) {
-  const std::string_view script = "wait 0\n";
-  const ParsedScript parsed =
-      ParseScript(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));
-  return PlayScript(
-      parsed.steps, program, [](const ScriptStep&, const PalettePng&) { return true; }, heapBytes);
-}
 
 bool gCarriedOn;
 size_t gFree[4];

@@ -4,13 +4,11 @@
 #include "platform/graph.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -20,102 +18,28 @@
 #include "platform/dos.h"
 #include "platform/font8x8.h"
 #include "platform/host/headless.h"
-#include "platform/host/script.h"
+#include "tests/testkit/files.h"
+#include "tests/testkit/pictures.h"
+#include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// ---- Running programs -------------------------------------------------------------------
-
-// Runs Program under Script (by default: no keys, one wait that never ends before it does).
-PlayResult Play(void (*program)(), size_t heapBytes = kDefaultHeapBytes,
-                std::string_view script = "wait 0\n") {
-  const ParsedScript parsed =
-      ParseScript(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));
-  EXPECT_FALSE(parsed.error);
-  return PlayScript(
-      parsed.steps, program, [](const ScriptStep&, const PalettePng&) { return true; }, heapBytes);
-}
-
-std::vector<std::string> Events(const PlayResult& result) {
-  std::vector<std::string> events;
-  for (const TraceEvent& e : result.trace) events.push_back(e.what);
-  return events;
-}
-
-// Starts graphics from the build directory, where the driver and the font are.
-void StartGraphics() {
-  int16_t driver = VGA, mode = VGAHi;
-  InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
-  if (driver != VGA) Halt(99);
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 const fs::path kBuildDir = ENTRYBOX_BUILD_DIR;
-
-// A fresh empty directory for one test, removed again at the end.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name)
-      : path_(fs::temp_directory_path() /
-              ("entrybox-graph-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // ---- Expected pictures ------------------------------------------------------------------
 
-PalettePng BlankScreen() {
-  PalettePng screen;
-  screen.width = 640;
-  screen.height = 480;
-  screen.pixels.assign(640 * 480, 0);
-  screen.palette = StandardPalette();
-  return screen;
-}
-
-void Set(PalettePng& screen, int x, int y, uint8_t colour) {
-  if (x >= 0 && y >= 0 && x < screen.width && y < screen.height) {
-    screen.pixels[y * screen.width + x] = colour;
-  }
-}
-
-uint8_t Get(const PalettePng& screen, int x, int y) {
-  return screen.pixels[y * screen.width + x];
-}
-
-void SetRect(PalettePng& screen, int x1, int y1, int x2, int y2, uint8_t colour) {
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) Set(screen, x, y, colour);
-  }
-}
-
 // Text in the 8x8 font as the font table says it looks, every font pixel a Size x Size block.
-void SetText8x8(PalettePng& screen, int x, int y, std::string_view text, int size, uint8_t colour) {
+void PaintText8x8(PalettePng& screen, int x, int y, std::string_view text, int size,
+                  uint8_t colour) {
   for (const char c : text) {
     for (int row = 0; row < 8; ++row) {
       for (int column = 0; column < 8; ++column) {
         if (!(kFont8x8[static_cast<unsigned char>(c)][row] & (0x80 >> column))) continue;
-        SetRect(screen, x + column * size, y + row * size, x + column * size + size - 1,
-                y + row * size + size - 1, colour);
+        PaintRect(screen, x + column * size, y + row * size, x + column * size + size - 1,
+                  y + row * size + size - 1, colour);
       }
     }
     x += 8 * size;
@@ -132,7 +56,7 @@ Box InkBox(const PalettePng& screen, int colour = -1) {
   Box box;
   for (int y = 0; y < screen.height; ++y) {
     for (int x = 0; x < screen.width; ++x) {
-      const uint8_t v = Get(screen, x, y);
+      const uint8_t v = At(screen, x, y);
       if (colour < 0 ? v == 0 : v != colour) continue;
       box.x1 = std::min(box.x1, x);
       box.y1 = std::min(box.y1, y);
@@ -165,10 +89,10 @@ TEST(GraphStart, DetectFindsTheVgaAndTheDefaultsAreWhiteSolidAnd8x8) {
   EXPECT_EQ(gResult, grOk);
   EXPECT_EQ(gMaxX, 639);
   EXPECT_EQ(gMaxY, 479);
-  PalettePng expected = BlankScreen();
-  SetRect(expected, 0, 0, 9, 0, 15);
-  SetRect(expected, 0, 2, 9, 4, 15);
-  SetText8x8(expected, 20, 8, "Ag", 1, 15);
+  PalettePng expected = FilledScreen(0);
+  PaintRect(expected, 0, 0, 9, 0, 15);
+  PaintRect(expected, 0, 2, 9, 4, 15);
+  PaintText8x8(expected, 20, 8, "Ag", 1, 15);
   EXPECT_TRUE(SameScreen("graph_defaults", result.finalScreen, expected));
 }
 
@@ -212,7 +136,7 @@ TEST(GraphStart, InitGraphFailsOnAMissingOrBrokenDriverAndDrawsNothing) {
   };
   for (const BadDriverCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir("driver");
+    ScratchDir dir("graph-driver");
     if (c.file) WriteBytes(dir.path() / "EGAVGA.BGI", c.file());
     gDirectory = dir.path().string();
     gMode = c.mode;
@@ -227,7 +151,7 @@ TEST(GraphStart, InitGraphFailsOnAMissingOrBrokenDriverAndDrawsNothing) {
     EXPECT_EQ(gResult, c.result);
     EXPECT_EQ(gMaxX, grOk);
     EXPECT_EQ(Events(result), std::vector<std::string>{"exit 0"});
-    EXPECT_TRUE(SameScreen("graph_bad_driver", result.finalScreen, BlankScreen()));
+    EXPECT_TRUE(SameScreen("graph_bad_driver", result.finalScreen, FilledScreen(0)));
   }
 }
 
@@ -355,10 +279,10 @@ TEST(GraphDraw, BarUsesTheFillStyleNotTheDrawingColour) {
     SetFillStyle(EmptyFill, 14);
     Bar(15, 15, 16, 16);  // the empty pattern is all background
   });
-  PalettePng expected = BlankScreen();
-  SetRect(expected, 10, 10, 20, 20, 15);
-  SetRect(expected, 30, 20, 40, 30, 2);
-  SetRect(expected, 15, 15, 16, 16, 0);
+  PalettePng expected = FilledScreen(0);
+  PaintRect(expected, 10, 10, 20, 20, 15);
+  PaintRect(expected, 30, 20, 40, 30, 2);
+  PaintRect(expected, 15, 15, 16, 16, 0);
   EXPECT_TRUE(SameScreen("graph_bar_colours", result.finalScreen, expected));
 }
 
@@ -370,12 +294,12 @@ TEST(GraphDraw, WideDotsAreSparseFillColourDotsOnBlackAlignedToTheScreen) {
     SetFillStyle(WideDotFill, 12);
     Bar(13, 21, 92, 84);
   });
-  PalettePng expected = BlankScreen();
-  SetRect(expected, 0, 0, 99, 99, 9);
+  PalettePng expected = FilledScreen(0);
+  PaintRect(expected, 0, 0, 99, 99, 9);
   for (int y = 21; y <= 84; ++y) {
     for (int x = 13; x <= 92; ++x) {
       const bool dot = (x % 8 == 0 && y % 8 == 0) || (x % 8 == 4 && y % 8 == 4);
-      Set(expected, x, y, dot ? 12 : 0);
+      Paint(expected, x, y, dot ? 12 : 0);
     }
   }
   EXPECT_TRUE(SameScreen("graph_wide_dots", result.finalScreen, expected));
@@ -389,12 +313,12 @@ TEST(GraphDraw, RectangleIsTheFourLinesOfItsOutline) {
     SetColor(6);
     Rectangle(630, 470, 639, 479);  // at the screen's corner
   });
-  PalettePng expected = BlankScreen();
-  for (int x = 20; x <= 100; ++x) Set(expected, x, 10, 3), Set(expected, x, 50, 3);
-  for (int y = 10; y <= 50; ++y) Set(expected, 20, y, 3), Set(expected, 100, y, 3);
+  PalettePng expected = FilledScreen(0);
+  for (int x = 20; x <= 100; ++x) Paint(expected, x, 10, 3), Paint(expected, x, 50, 3);
+  for (int y = 10; y <= 50; ++y) Paint(expected, 20, y, 3), Paint(expected, 100, y, 3);
   for (int i = 0; i < 10; ++i) {
-    Set(expected, 630 + i, 470, 6), Set(expected, 630 + i, 479, 6);
-    Set(expected, 630, 470 + i, 6), Set(expected, 639, 470 + i, 6);
+    Paint(expected, 630 + i, 470, 6), Paint(expected, 630 + i, 479, 6);
+    Paint(expected, 630, 470 + i, 6), Paint(expected, 639, 470 + i, 6);
   }
   EXPECT_TRUE(SameScreen("graph_rectangle", result.finalScreen, expected));
 }
@@ -514,12 +438,12 @@ TEST(GraphImage, PutImagePartlyOffTheScreenDrawsThePartOnIt) {
   PalettePng expected = gBefore;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      if (x >= 10 && y >= 12) Set(expected, x - 10, y - 12, Get(gBefore, x, y));
+      if (x >= 10 && y >= 12) Paint(expected, x - 10, y - 12, At(gBefore, x, y));
     }
   }
   // The first put changed the source's corner before the second one, but the image was saved.
   for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 20; ++x) Set(expected, 620 + x, 470 + y, Get(gBefore, x, y));
+    for (int x = 0; x < 20; ++x) Paint(expected, 620 + x, 470 + y, At(gBefore, x, y));
   }
   EXPECT_TRUE(SameScreen("graph_image_offscreen", gAfter, expected));
 }
@@ -535,7 +459,7 @@ TEST(GraphText, EmptyTextDrawsNothing) {
     SetTextStyle(SmallFont, HorizDir, 5);
     OutTextXY(10, 10, "");
   });
-  EXPECT_TRUE(SameScreen("graph_empty_text", result.finalScreen, BlankScreen()));
+  EXPECT_TRUE(SameScreen("graph_empty_text", result.finalScreen, FilledScreen(0)));
 }
 
 TEST(GraphText, BitmapTextAtSizes1And2IsTheFontInPixelBlocks) {
@@ -548,10 +472,10 @@ TEST(GraphText, BitmapTextAtSizes1And2IsTheFontInPixelBlocks) {
     SetColor(7);
     OutTextXY(630, 470, "W");  // mostly off the screen
   });
-  PalettePng expected = BlankScreen();
-  SetText8x8(expected, 3, 5, "Hi!\xDB", 1, 10);
-  SetText8x8(expected, 100, 50, "Ag\xDB", 2, 10);
-  SetText8x8(expected, 630, 470, "W", 2, 7);
+  PalettePng expected = FilledScreen(0);
+  PaintText8x8(expected, 3, 5, "Hi!\xDB", 1, 10);
+  PaintText8x8(expected, 100, 50, "Ag\xDB", 2, 10);
+  PaintText8x8(expected, 630, 470, "W", 2, 7);
   EXPECT_TRUE(SameScreen("graph_bitmap_text", result.finalScreen, expected));
 }
 
@@ -639,8 +563,8 @@ int16_t gFirstResult, gSecondResult;
 
 TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
   const PalettePng stroked = StrokedReference();
-  PalettePng plain = BlankScreen();
-  SetText8x8(plain, 10, 10, "Ag", 1, 15);
+  PalettePng plain = FilledScreen(0);
+  PaintText8x8(plain, 10, 10, "Ag", 1, 15);
   ASSERT_FALSE(SameScreen("graph_font_reference", stroked, plain)) << "the fonts look alike";
 
   static const FontCase kCases[] = {
@@ -668,13 +592,11 @@ TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
        },
        grInvalidFont},
   };
-  const fs::path home = fs::current_path();
   for (const FontCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    ScratchDir dir("font");
+    ScratchDir dir("graph-font", ScratchDir::kEnter);
     fs::copy_file(kBuildDir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI");
     if (c.file) WriteBytes(dir.path() / "LITT.CHR", c.file());
-    fs::current_path(dir.path());
     const PlayResult result = Play(+[] {
       int16_t driver = VGA, mode = VGAHi;
       InitGraph(driver, mode, "");
@@ -691,7 +613,7 @@ TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
       OutTextXY(10, 10, "Ag");
       gSecondTry = TakeScreenShot();
     });
-    fs::current_path(home);
+    dir.Leave();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(gFirstResult, c.result);
     EXPECT_TRUE(SameScreen("graph_font_fallback", gFallback, plain));
@@ -712,8 +634,8 @@ TEST(GraphText, NoHeapForTheSmallFontFallsBackTo8x8) {
       },
       driverHeap);
   EXPECT_EQ(gFirstResult, grNoFontMem);
-  PalettePng plain = BlankScreen();
-  SetText8x8(plain, 10, 10, "Ag", 1, 15);
+  PalettePng plain = FilledScreen(0);
+  PaintText8x8(plain, 10, 10, "Ag", 1, 15);
   EXPECT_TRUE(SameScreen("graph_font_no_heap", result.finalScreen, plain));
 }
 

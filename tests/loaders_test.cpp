@@ -2,7 +2,6 @@
 // that makes those files and the 8x8 font table from their text sources.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -17,15 +16,11 @@
 
 #include "platform/driverfile.h"
 #include "platform/fontfile.h"
+#include "tests/testkit/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 void PutU16(std::vector<uint8_t>& out, unsigned value) {
   out.push_back(static_cast<uint8_t>(value));
@@ -378,17 +373,9 @@ class AssetCompiler : public ::testing::Test {
     std::optional<std::vector<uint8_t>> output;  // the file it wrote, if any
   };
 
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("entrybox_loaders_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Run Compile(const std::string& kind, const std::string& source) {
-    const fs::path src = dir_ / "source.txt", out = dir_ / "out", err = dir_ / "errors";
+    const fs::path src = dir_.path() / "source.txt", out = dir_.path() / "out",
+                   err = dir_.path() / "errors";
     fs::remove(out);
     std::ofstream(src, std::ios::binary) << source;
     const std::string command = std::string("'") + ENTRYBOX_BUILD_DIR "/tools/entrybox-assetc' " +
@@ -403,9 +390,9 @@ class AssetCompiler : public ::testing::Test {
     return run;
   }
 
-  std::string SourcePath() const { return (dir_ / "source.txt").string(); }
+  std::string SourcePath() const { return (dir_.path() / "source.txt").string(); }
 
-  fs::path dir_;
+  ScratchDir dir_{"loaders"};
 };
 
 // A whole stroked font, glyph 32 to 254 with advance 3, with the given stroke lines.

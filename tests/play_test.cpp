@@ -20,6 +20,8 @@
 #include "platform/host/headless.h"
 #include "platform/host/png.h"
 #include "platform/host/script.h"
+#include "tests/testkit/files.h"
+#include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
 
 namespace {
@@ -38,31 +40,25 @@ struct Outcome {
 class PlayTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "entrybox-play-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
     for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
-      fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, dir_ / name);
+      fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, dir_.path() / name);
     }
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
+    std::ofstream(dir_.path() / name, std::ios::binary) << text;
   }
   std::string Read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ifstream in(dir_.path() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  bool Exists(const std::string& name) { return fs::exists(dir_ / name); }
-  std::string Path(const std::string& name) { return (dir_ / name).string(); }
+  bool Exists(const std::string& name) { return fs::exists(dir_.path() / name); }
+  std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
 
   // Runs entrybox-play with Args in the test's directory, Input on its standard input.
   Outcome Play(const std::string& args, const std::string& input = "") {
     Write(".stdin", input);
-    const std::string command = "cd '" + dir_.string() +
+    const std::string command = "cd '" + dir_.path().string() +
                                 "' && '" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args +
                                 " <.stdin >.stdout 2>.stderr";
     const int raw = std::system(command.c_str());
@@ -74,7 +70,7 @@ class PlayTest : public testing::Test {
   }
 
  private:
-  fs::path dir_;
+  ScratchDir dir_{"play"};
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -179,25 +175,13 @@ TEST_F(PlayTest, TraceHasOneTimedEventALine) {
   EXPECT_EQ(lines.back(), "1800 exit 0");
 }
 
-std::vector<ScriptStep> Steps(const std::string& script) {
-  const ParsedScript parsed =
-      ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
-  EXPECT_FALSE(parsed.error);
-  return parsed.steps;
-}
-
 // The PNGs are 640 x 480 in the 16 standard colours, a pixel's value its colour number: the
 // same numbers the screen held when the demo runs in this process.
 TEST_F(PlayTest, FinalAndSnapPngsHoldColourNumbersInTheStandardPalette) {
   Write("hello.play", kHello);
   ASSERT_EQ(Play("--final final.png hello.play").status, 0);
 
-  std::vector<PalettePng> snaps;
-  const PlayResult here =
-      PlayScript(Steps(kHello), EntryBoxDemo, [&snaps](const ScriptStep&, const PalettePng& shot) {
-        snaps.push_back(shot);
-        return true;
-      });
+  const auto [here, snaps] = PlaySnaps(Steps(kHello), EntryBoxDemo);
   ASSERT_EQ(here.exitCode, 0);
   ASSERT_EQ(snaps.size(), 1u);
 

@@ -11,8 +11,8 @@
 
 #include "platform/font8x8.h"
 #include "platform/graph.h"
-#include "platform/host/headless.h"
-#include "platform/host/script.h"
+#include "tests/testkit/pictures.h"
+#include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
 #include "widgets/panels.h"
 
@@ -20,74 +20,23 @@ namespace {
 
 // ---- Drawing on the headless screen -------------------------------------------------------
 
-std::function<void()> gDraw;
-PalettePng gShot;
-
-void DrawingProgram() {
-  int16_t driver = VGA, mode = VGAHi;
-  InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
-  gDraw();
-  gShot = TakeScreenShot();
-}
-
 // The screen after Draw ran with graphics on over a blue screen (so that a stray pixel shows).
 PalettePng Drawn(std::function<void()> draw) {
-  gDraw = [draw = std::move(draw)] {
+  return ScreenAfter([draw = std::move(draw)] {
     SetFillStyle(SolidFill, 1);
     Bar(0, 0, 639, 479);
     draw();
-  };
-  const std::string script = "wait 1\n";
-  const ParsedScript parsed =
-      ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
-  gShot = {};
-  const PlayResult result = PlayScript(parsed.steps, DrawingProgram,
-                                       [](const ScriptStep&, const PalettePng&) { return true; });
-  EXPECT_EQ(result.exitCode, 0);
-  return gShot;
+  });
 }
 
-uint8_t At(const PalettePng& shot, int x, int y) {
-  return shot.pixels[y * shot.width + x];
-}
+// ---- Boxes and pictures ---------------------------------------------------------------------
 
-// ---- The expected pictures, painted pixel by pixel ------------------------------------------
-
+// A panel's corners as the widgets take them.
 struct Box {
   int16_t x1, y1, x2, y2;
 };
 
-PalettePng BlueScreen() {
-  PalettePng shot;
-  shot.width = 640;
-  shot.height = 480;
-  shot.pixels.assign(640 * 480, 1);
-  shot.palette = StandardPalette();
-  return shot;
-}
-
-void Paint(PalettePng& shot, int x, int y, uint8_t colour) {
-  if (x >= 0 && y >= 0 && x < shot.width && y < shot.height)
-    shot.pixels[y * shot.width + x] = colour;
-}
-
-// A grey block with Border + 1 rings: on ring I a pixel on the bottom row or left column is
-// Bottom-left colour B, any other pixel of the ring (top row, right column) is A.
-void PaintPanel(PalettePng& shot, Box b, uint8_t a, uint8_t bColour, int border) {
-  for (int y = b.y1; y <= b.y2; ++y) {
-    for (int x = b.x1; x <= b.x2; ++x) Paint(shot, x, y, 7);
-  }
-  for (int i = 0; i <= border; ++i) {
-    for (int y = b.y1 + i; y <= b.y2 - i; ++y) {
-      for (int x = b.x1 + i; x <= b.x2 - i; ++x) {
-        const bool onRing = y == b.y1 + i || y == b.y2 - i || x == b.x1 + i || x == b.x2 - i;
-        if (!onRing) continue;
-        Paint(shot, x, y, (y == b.y2 - i || x == b.x1 + i) ? bColour : a);
-      }
-    }
-  }
-}
-
+// How many pixels A and B differ in.
 int Differences(const PalettePng& a, const PalettePng& b) {
   int count = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
@@ -118,8 +67,9 @@ TEST_P(BevelTest, RingsArePixelExact) {
       SunkenPanel(c.box.x1, c.box.y1, c.box.x2, c.box.y2, "", c.border);
     }
   });
-  PalettePng expected = BlueScreen();
-  PaintPanel(expected, c.box, c.raised ? 15 : 8, c.raised ? 8 : 15, c.border);
+  PalettePng expected = FilledScreen(1);
+  PaintPanel(expected, c.box.x1, c.box.y1, c.box.x2, c.box.y2, c.raised ? 15 : 8, c.raised ? 8 : 15,
+             c.border);
   EXPECT_TRUE(SameScreen(std::string("bevel_") + c.name, actual, expected));
 }
 

@@ -1,0 +1,43 @@
+// Files for tests: bytes in and out, and scratch directories removed at the end.
+#include "tests/testkit/files.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+ScratchDir::ScratchDir(const std::string& tag, Entry entry) {
+  std::string dir = (fs::temp_directory_path() / ("entrybox-" + tag + "-XXXXXX")).string();
+  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("cannot make " + dir);
+  path_ = dir;
+  if (entry == kEnter) {
+    before_ = fs::current_path();
+    fs::current_path(path_);
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;  // a destructor must not throw; a leftover directory does no harm
+  if (!before_.empty()) fs::current_path(before_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void ScratchDir::Leave() {
+  if (before_.empty()) return;
+  fs::current_path(before_);
+  before_.clear();
+}
