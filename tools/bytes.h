@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+// Appends one byte.
 inline void PutU8(std::vector<uint8_t>& out, unsigned value) {
   out.push_back(static_cast<uint8_t>(value));
 }
+// Appends a 16-bit number, low byte first.
 inline void PutU16(std::vector<uint8_t>& out, unsigned value) {
   PutU8(out, value & 0xFF);
   PutU8(out, (value >> 8) & 0xFF);
 }
+// Appends a 32-bit number, low byte first.
 inline void PutU32(std::vector<uint8_t>& out, uint32_t value) {
   PutU16(out, value & 0xFFFF);
   PutU16(out, value >> 16);
