@@ -106,10 +106,15 @@ bool BufferEmpty() {
   return Word40(kBufferHeadOfs) == Word40(kBufferTailOfs);
 }
 
+// Where the next key to read sits; a head pointer outside the ring counts as its start.
+uint16_t HeadInRing() {
+  const uint16_t head = Word40(kBufferHeadOfs);
+  return InRing(head) ? head : Word40(kBufferStartOfs);
+}
+
 // Takes the next key from the ring; the ring must not be empty.
 uint16_t TakeKey() {
-  uint16_t head = Word40(kBufferHeadOfs);
-  if (!InRing(head)) head = Word40(kBufferStartOfs);
+  const uint16_t head = HeadInRing();
   const uint16_t key = Word40(head);
   SetWord40(kBufferHeadOfs, NextInRing(head));
   return key;
@@ -255,9 +260,7 @@ void KeyboardService(Registers& r) {
       if (BufferEmpty()) {
         r.flags |= kZeroFlag;
       } else {
-        uint16_t head = Word40(kBufferHeadOfs);
-        if (!InRing(head)) head = Word40(kBufferStartOfs);
-        r.ax = Word40(head);
+        r.ax = Word40(HeadInRing());
         r.flags &= ~kZeroFlag;
       }
       break;
