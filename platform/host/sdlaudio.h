@@ -1,0 +1,68 @@
+// The window host's speaker: an SDL audio stream playing the speaker's square wave. Tone
+// changes are stamped with the host's clock when the program makes them and played the same
+// time apart, a fixed short latency later, whatever the size of the device's blocks.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/host/tone.h"
+
+class SdlSpeaker {
+ public:
+  // Samples a second, channels and sample format of the stream.
+  static constexpr int kSampleRate = 48000;
+  // Samples in one block the device asks for (5.3 ms).
+  static constexpr int kBlockSamples = 256;
+
+  // A speaker whose times are microseconds since Epoch.
+  explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch) : epoch_(epoch) {}
+  ~SdlSpeaker() { Close(); }
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  // Opens the default audio device; false, with one line on standard error, when there is none
+  // (the speaker then stays silent).
+  bool Open();
+  // From Micros on the program's tone is Hz (0: silence).
+  void Tone(uint64_t micros, unsigned hz);
+  // The BIOS's short beep, from Micros on.
+  void Beep(uint64_t micros);
+  // Waits until everything scheduled has been played (at most a few blocks).
+  void Drain();
+  // Stops the stream and closes the device.
+  void Close();
+
+ private:
+  struct Change {
+    uint64_t micros;
+    unsigned hz;
+    SpeakerWave::Voice voice;
+  };
+
+  static void Callback(void* self, Uint8* stream, int bytes);
+  // Fills Count samples; runs on the audio thread.
+  void Fill(int16_t* out, int count);
+  uint64_t Micros() const;
+
+  std::chrono::steady_clock::time_point epoch_;
+  SDL_AudioDeviceID device_ = 0;
+  std::mutex mutex_;              // guards incoming_ and pending_
+  std::vector<Change> incoming_;  // changes not yet seen by the audio thread
+  bool pending_ = false;          // the audio thread has not played all changes yet
+  // How far after "now" a change is played, and how soon after the one before a change keeps
+  // its distance from that one.
+  static constexpr double kLeadSamples = 2 * kBlockSamples;
+  static constexpr uint64_t kChainMicros = 100000;
+
+  // Audio thread only: the wave, and the time and sample position of the last change.
+  std::unique_ptr<SpeakerWave> wave_;
+  bool chained_ = false;
+  uint64_t lastMicros_ = 0;
+  double lastAt_ = 0;
+};

@@ -1,0 +1,205 @@
+// The window host's screen through SDL. Where a window pixel is a drawable pixel (X11, and
+// every display without HiDPI scaling) the screen is scaled into the window's own surface by
+// hand and only the changed box is sent, so a blinking cursor costs a few hundred pixels a
+// blink. Where the drawable is finer than the window's points, the renderer copies a texture
+// at the drawable's scale instead.
+#include "platform/host/sdlscreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/video.h"
+
+namespace {
+
+// Room left for the window's title bar when choosing the first scale.
+constexpr int kTitleBarAllowance = 48;
+
+}  // namespace
+
+bool SdlScreen::Open(const char* title, int width, int height,
+                     const std::array<DacColour, 16>& palette) {
+  Close();
+  // The window's pixels are sent to the display directly, not through a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr,
+                 "entrybox: no display found (%s); entrybox-play runs the program without one\n",
+                 SDL_GetError());
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  palette_ = palette;
+  shown_.assign(static_cast<size_t>(width) * height, 0);
+
+  // The first window is as large as whole multiples of the screen allow on the desktop.
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / width, (usable.h - kTitleBarAllowance) / height));
+  }
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                             height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "entrybox: cannot open a window (%s)\n", SDL_GetError());
+    Close();
+    return false;
+  }
+  int points = 0, pixels = 0, unused = 0;
+  SDL_GetWindowSize(window_, &points, &unused);
+  SDL_GetWindowSizeInPixels(window_, &pixels, &unused);
+  if (pixels != points) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+    }
+    if (texture_ == nullptr) {
+      std::fprintf(stderr, "entrybox: cannot draw in the window (%s)\n", SDL_GetError());
+      Close();
+      return false;
+    }
+  }
+  SDL_SetWindowMinimumSize(window_, width, height);
+  SDL_StartTextInput();
+  redraw_ = true;
+  return true;
+}
+
+void SdlScreen::Close() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SdlScreen::Placement SdlScreen::Place(int outWidth, int outHeight) const {
+  const int scale = std::max(1, std::min(outWidth / width_, outHeight / height_));
+  return {scale, (outWidth - width_ * scale) / 2, (outHeight - height_ * scale) / 2};
+}
+
+SDL_Rect SdlScreen::TakeFrame(bool everything) {
+  const Surface video = VideoSurface();
+  const int rows = std::min(height_, video.height);
+  const int columns = std::min(width_, video.width);
+  int left = width_, right = -1, top = height_, bottom = -1;
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* from = video.pixels + y * video.pitch;
+    uint8_t* to = &shown_[static_cast<size_t>(y) * width_];
+    int first = 0, last = columns - 1;
+    if (!everything) {
+      while (first < columns && from[first] == to[first]) ++first;
+      if (first == columns) continue;
+      while (from[last] == to[last]) --last;
+    }
+    std::memcpy(to + first, from + first, static_cast<size_t>(last - first + 1));
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (everything) return {0, 0, width_, height_};
+  if (bottom < 0) return {0, 0, 0, 0};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void SdlScreen::Present() {
+  if (window_ == nullptr || (!changed_ && !redraw_)) return;
+  if (renderer_ != nullptr) {
+    PresentWithRenderer();
+  } else {
+    PresentToSurface();
+  }
+  changed_ = false;
+  redraw_ = false;
+}
+
+void SdlScreen::PresentToSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = SDL_MapRGB(surface->format, DacTo8Bit(palette_[i].red),
+                            DacTo8Bit(palette_[i].green), DacTo8Bit(palette_[i].blue));
+  }
+  const SDL_Rect box = TakeFrame(redraw_);
+  if (box.w == 0) return;
+  const Placement place = Place(surface->w, surface->h);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (redraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // Each changed row is scaled once into the surface, then copied to the rows below it.
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  const int outLeft = place.x + box.x * place.scale;
+  const size_t rowBytes = static_cast<size_t>(box.w) * place.scale * 4;
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    const int outTop = place.y + y * place.scale;
+    if (outTop < 0 || outTop + place.scale > surface->h) continue;
+    auto* row = reinterpret_cast<uint32_t*>(base + outTop * surface->pitch) + outLeft;
+    const uint8_t* from = &shown_[static_cast<size_t>(y) * width_ + box.x];
+    for (int x = 0; x < box.w; ++x)
+      std::fill_n(row + x * place.scale, place.scale, colours[from[x] & 15]);
+    for (int copy = 1; copy < place.scale; ++copy) {
+      std::memcpy(base + (outTop + copy) * surface->pitch + outLeft * 4, row, rowBytes);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (redraw_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect out{outLeft, place.y + box.y * place.scale, box.w * place.scale,
+                       box.h * place.scale};
+    SDL_UpdateWindowSurfaceRects(window_, &out, 1);
+  }
+}
+
+void SdlScreen::PresentWithRenderer() {
+  TakeFrame(true);
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* from = &shown_[static_cast<size_t>(y) * width_];
+      auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
+      for (int x = 0; x < width_; ++x) {
+        const DacColour& c = palette_[from[x] & 15];
+        to[x] = 0xFF000000u | uint32_t{DacTo8Bit(c.red)} << 16 | uint32_t{DacTo8Bit(c.green)} << 8 |
+                DacTo8Bit(c.blue);
+      }
+    }
+    SDL_UnlockTexture(texture_);
+  }
+  int outWidth = 0, outHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+  const Placement place = Place(outWidth, outHeight);
+  const SDL_Rect out{place.x, place.y, width_ * place.scale, height_ * place.scale};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &out);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlScreen::WindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      redraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlScreen::ToggleFullscreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw_ = true;
+}
