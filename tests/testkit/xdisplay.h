@@ -1,0 +1,134 @@
+// Driving the real window for tests: a private Xvfb server, the program's top-level window on
+// it (found by name, grabbed, closed, resized, focused), real key events through xdotool, and
+// child processes started with fork/exec and an environment of their own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/png.h"
+
+struct _XDisplay;  // Xlib's connection (its Display), kept out of the suites
+
+// A window on the X server (an Xlib Window id).
+using XWindow = unsigned long;
+
+// The absolute path of Program in a directory of PATH; empty when it is in none of them.
+std::string FindOnPath(const std::string& program);
+
+// PATH and HOME as this process has them, as NAME=VALUE entries for a child's environment.
+std::vector<std::string> PathAndHome();
+
+// A program running as a child process, killed and reaped at the end of its scope.
+class Process {
+ public:
+  // How to start it.
+  struct Options {
+    std::string program;            // absolute path of the executable
+    std::vector<std::string> args;  // the arguments after the program's name
+    std::vector<std::string> env;   // the whole environment, NAME=VALUE entries
+    std::string cwd;                // the working directory; empty keeps this process's
+    std::string out, err;           // files for standard output and error; empty: /dev/null
+    int keepFd = -1;                // a descriptor of ours the child keeps open, or -1
+  };
+
+  // Starts the program (standard input /dev/null); started() says whether fork succeeded.
+  explicit Process(const Options& options);
+  // Kills the program with SIGKILL if it still runs, and reaps it.
+  ~Process();
+  // Not copied: one child is reaped once.
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Whether the child was started (an exec that fails shows as exit code 127).
+  bool started() const { return pid_ > 0; }
+  // The child's process id.
+  pid_t pid() const { return pid_; }
+  // Waits up to Timeout for the child to end: its exit code, or minus the signal that killed
+  // it; nothing while it still runs.
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
+  // Sends Signal to the child if it has not been reaped; false otherwise.
+  bool Signal(int signal);
+
+ private:
+  pid_t pid_ = -1;            // the child, or -1 when fork failed
+  std::optional<int> ended_;  // how it ended, once reaped
+};
+
+// A grabbed window's contents.
+struct RgbImage {
+  int width = 0, height = 0;  // size in pixels
+  std::vector<uint8_t> rgb;   // red, green, blue for each pixel, row by row from the top
+};
+
+// The integer scale a window of Width x Height shows the 640 x 480 screen at.
+int WindowScale(int width, int height);
+
+// The 640 x 480 screen read out of a grabbed window, or why there is none.
+struct Unscaled {
+  std::optional<PalettePng> screen;  // colour numbers in Palette, when the window shows one
+  std::string why;                   // what is wrong with the window when it does not
+};
+
+// Reads the screen out of Image: at WindowScale, centred, every pixel of each s x s block one
+// colour of Palette, and everything around it black.
+Unscaled Unscale(const RgbImage& image, const std::vector<PngRgb>& palette);
+
+// The grabbed window as a palette image, to be written out and looked at; nothing when it has
+// more than 256 colours.
+std::optional<PalettePng> AsPalettePng(const RgbImage& image);
+
+// A private Xvfb (1920 x 1200, 24 bits, no TCP) on a display number it picks itself, with an
+// Xlib connection to it; the server is killed at the end of the scope.
+class XDisplay {
+ public:
+  // Starts the server and connects to it; error() says why when that fails.
+  XDisplay();
+  // Disconnects and kills the server.
+  ~XDisplay();
+  // Not copied: one server is killed once.
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  // Empty when the server runs and is connected; otherwise what went wrong.
+  const std::string& error() const { return error_; }
+  // The display's name, e.g. ":3", for DISPLAY.
+  const std::string& name() const { return name_; }
+
+  // The viewable top-level windows whose WM_NAME or _NET_WM_NAME is Title.
+  std::vector<XWindow> TopLevels(const std::string& title);
+  // The first of TopLevels(Title) once there is one, polled up to Timeout; 0 when none came.
+  XWindow WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // The window's whole contents as they are on the screen now; nothing when it cannot be read
+  // (not viewable, gone, or partly off the screen).
+  std::optional<RgbImage> Grab(XWindow window);
+  // Asks the window to close as a window manager does: a WM_PROTOCOLS ClientMessage holding
+  // WM_DELETE_WINDOW. False when the window does not take that protocol or the send fails.
+  bool Close(XWindow window);
+  // Resizes the window to Width x Height; false on an X error.
+  bool Resize(XWindow window, int width, int height);
+  // Gives the window the input focus and waits up to Timeout until the server says it has it.
+  bool Focus(XWindow window, std::chrono::milliseconds timeout);
+  // Binds the key symbol named Keysym (e.g. "eacute") to a keycode that has none, so that
+  // xdotool types it without changing the keyboard mapping while the program reads the key (a
+  // race the program's side loses now and then); false when no keycode is free.
+  bool BindSpareKey(const std::string& keysym);
+  // Runs xdotool with Args on this display (DISPLAY, PATH, HOME and a UTF-8 locale, so that
+  // non-ASCII text reads right): its exit code, or -1 when it did not end within 30 s.
+  int XdoTool(const std::vector<std::string>& args);
+
+ private:
+  // Whether an X error came since the last call, after waiting for the server's replies.
+  bool Failed();
+
+  std::string error_;                // why the display is not usable; empty when it is
+  std::string name_;                 // ":N"
+  std::unique_ptr<Process> server_;  // the Xvfb process
+  _XDisplay* display_ = nullptr;     // the connection
+};

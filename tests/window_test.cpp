@@ -1,0 +1,327 @@
+// End-to-end tests of the entrybox window: the real program on a private Xvfb, typed at with
+// real key events from xdotool, its window grabbed and scaled down to the 640 x 480 screen and
+// compared with the headless runner's screen for the same keys; its exit codes, and the key
+// clicks it played into SDL's disk audio file.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demo/demo.h"
+#include "platform/host/png.h"
+#include "tests/testkit/files.h"
+#include "tests/testkit/playkit.h"
+#include "tests/testkit/screens.h"
+#include "tests/testkit/xdisplay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPatience(20'000);  // for anything a loaded machine may be slow at
+constexpr int kRate = 48'000;              // audio samples a second
+
+const std::string kProgram = ENTRYBOX_BUILD_DIR "/entrybox";
+
+// The screen the headless runner shows after Script's keys (one key a line, each given time to
+// be taken), Enter, and a second to draw the result.
+PalettePng HeadlessResult(const std::vector<std::string>& keys) {
+  std::string script = "wait 500\n";
+  for (const std::string& key : keys) script += key + "\nwait 250\n";
+  script += "key Enter\nwait 1000\nsnap result.png\nkey Esc\nwait 100\n";
+  const ScriptedRun run = PlaySnaps(Steps(script), EntryBoxDemo);
+  EXPECT_EQ(run.result.exitCode, 0) << script;
+  return run.snaps.empty() ? PalettePng{} : run.snaps.front();
+}
+
+// The file at Path as text.
+std::string Text(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// One click of the speaker in the audio: where it is loud, and how loud.
+struct Click {
+  size_t first = 0;    // first sample above half the peak
+  size_t length = 0;   // samples from the first to the last above half the peak
+  int peak = 0;        // the largest magnitude
+  bool steady = true;  // every sample from the first to the last is above half the peak
+};
+
+// The clicks in signed 16-bit little-endian mono samples: runs of sound separated by more
+// than 20 ms of (near-)silence.
+std::vector<Click> Clicks(const std::vector<uint8_t>& bytes) {
+  constexpr int kQuiet = 64;  // ringing and rounding below this count as silence
+  constexpr size_t kGap = kRate / 50;
+  std::vector<int> level;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    level.push_back(std::abs(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8)));
+  }
+  std::vector<Click> clicks;
+  for (size_t i = 0; i < level.size();) {
+    if (level[i] <= kQuiet) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;  // one past the run's last loud sample
+    for (size_t j = end; j < level.size() && j < end + kGap; ++j) {
+      if (level[j] > kQuiet) end = j + 1;
+    }
+    Click click;
+    for (size_t j = i; j < end; ++j) click.peak = std::max(click.peak, level[j]);
+    size_t last = i;
+    click.first = end;
+    for (size_t j = i; j < end; ++j) {
+      if (2 * level[j] <= click.peak) continue;
+      click.first = std::min(click.first, j);
+      last = j;
+    }
+    click.length = last - click.first + 1;
+    for (size_t j = click.first; j <= last; ++j) click.steady &= 2 * level[j] > click.peak;
+    clicks.push_back(click);
+    i = end;
+  }
+  return clicks;
+}
+
+// Each case starts its own Xvfb, so cases may run side by side without taking each other's
+// focus.
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindOnPath("Xvfb").empty() || FindOnPath("xdotool").empty()) {
+      FAIL() << "Xvfb or xdotool is missing: install xvfb and xdotool";
+    }
+    x_ = std::make_unique<XDisplay>();
+    ASSERT_EQ(x_->error(), "");
+  }
+
+  // Starts entrybox on the display, finds its window, waits for the entry box (its red field
+  // at (200, 90)) and gives the window the focus.
+  void Start() {
+    std::vector<std::string> env = PathAndHome();
+    env.push_back("DISPLAY=" + x_->name());
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + Audio());
+    program_ = std::make_unique<Process>(
+        Process::Options{kProgram, {}, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
+    ASSERT_TRUE(program_->started());
+    window_ = x_->WaitForWindow("entrybox", kPatience);
+    ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << Text(File("err"));
+    std::optional<RgbImage> grab;
+    ASSERT_TRUE(Poll([&] {
+      grab = GrabWindow();
+      const Unscaled shown = grab ? Unscale(*grab, Palette()) : Unscaled{};
+      return shown.screen && shown.screen->pixels[90 * 640 + 200] == 4;
+    })) << "the entry box's red field never showed"
+        << (grab ? "; " + Unscale(*grab, Palette()).why : "; the window cannot be grabbed");
+    EXPECT_EQ(x_->TopLevels("entrybox").size(), 1u);
+    const int s = WindowScale(grab->width, grab->height);
+    EXPECT_EQ(grab->width, 640 * s);
+    EXPECT_EQ(grab->height, 480 * s);
+    ASSERT_TRUE(x_->Focus(window_, kPatience));
+  }
+
+  // The program's window as it is now. SDL may replace the window it opened first by a new one
+  // (to render to it another way), so a window that has gone is looked for again by name.
+  std::optional<RgbImage> GrabWindow() {
+    std::optional<RgbImage> grab = x_->Grab(window_);
+    const std::vector<XWindow> found = grab ? std::vector<XWindow>{} : x_->TopLevels("entrybox");
+    if (!found.empty()) {
+      window_ = found.front();
+      grab = x_->Grab(window_);
+    }
+    return grab;
+  }
+
+  // Runs xdotool on the display; a test failure when it fails.
+  void Xdo(const std::vector<std::string>& args) {
+    EXPECT_EQ(x_->XdoTool(args), 0) << args.front() << " " << args.back();
+  }
+
+  // Polls the window until it shows Expected, scaled down; on timeout the last screen it
+  // showed is compared so that both are written out, or why it showed none.
+  testing::AssertionResult Shows(const std::string& name, const PalettePng& expected, int width = 0,
+                                 int height = 0) {
+    Unscaled shown;
+    std::optional<RgbImage> grab;
+    const bool same = Poll([&] {
+      grab = GrabWindow();
+      if (!grab) return false;
+      shown = Unscale(*grab, expected.palette);
+      return (width == 0 || (grab->width == width && grab->height == height)) && shown.screen &&
+             shown.screen->pixels == expected.pixels;
+    });
+    if (same) return testing::AssertionSuccess();
+    if (!grab) return testing::AssertionFailure() << name << ": the window cannot be grabbed";
+    if (width != 0 && (grab->width != width || grab->height != height)) {
+      return testing::AssertionFailure() << name << ": the window is " << grab->width << "x"
+                                         << grab->height << ", not " << width << "x" << height;
+    }
+    if (!shown.screen) {
+      const std::string path = ENTRYBOX_BUILD_DIR "/test-screens/" + name + ".window.png";
+      const std::optional<PalettePng> png = AsPalettePng(*grab);
+      std::filesystem::create_directories(ENTRYBOX_BUILD_DIR "/test-screens");
+      const bool written = png && WritePalettePng(path, *png);
+      return testing::AssertionFailure()
+             << name << ": " << shown.why << (written ? "\n  window: " + path : "");
+    }
+    return SameScreen(name, *shown.screen, expected);
+  }
+
+  // Calls Done until it is true, for up to kPatience.
+  template <typename Done>
+  static bool Poll(Done done) {
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return true;
+  }
+
+  // The colours of the headless runner's screens, which the window must show exactly.
+  static const std::vector<PngRgb>& Palette() {
+    static const std::vector<PngRgb> palette = HeadlessResult({}).palette;
+    return palette;
+  }
+  // A file in the test's scratch directory, and the one the disk audio goes to.
+  std::string File(const std::string& name) const { return (dir_.path() / name).string(); }
+  std::string Audio() const { return File("audio.raw"); }
+
+  ScratchDir dir_{"window"};
+  std::unique_ptr<XDisplay> x_;
+  std::unique_ptr<Process> program_;
+  XWindow window_ = 0;
+};
+
+// ---- Typing ---------------------------------------------------------------------------------
+
+struct TypingCase {
+  const char* name;
+  std::vector<std::vector<std::string>> xdotool;  // xdotool commands, in order
+  std::vector<std::string> keys;                  // the same keys for the headless runner
+  const char* spareKey;                           // a key symbol to bind first, or nullptr
+  size_t clicks;                                  // characters taken (Backspace is silent)
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TypingTest : public WindowTest, public testing::WithParamInterface<TypingCase> {};
+
+// The result screen after Enter matches the headless runner's, Escape ends the program with
+// exit code 0, and the audio holds one short click for each character taken.
+TEST_P(TypingTest, ResultScreenExitCodeAndClicks) {
+  const TypingCase& c = GetParam();
+  const PalettePng expected = HeadlessResult(c.keys);
+  if (c.spareKey) {
+    ASSERT_TRUE(x_->BindSpareKey(c.spareKey)) << c.spareKey;
+  }
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (const std::vector<std::string>& command : c.xdotool) Xdo(command);
+  Xdo({"key", "Return"});
+  EXPECT_TRUE(Shows(std::string("window_") + c.name, expected));
+
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+
+  const std::vector<Click> clicks = Clicks(ReadBytes(Audio()));
+  EXPECT_EQ(clicks.size(), c.clicks);
+  for (const Click& click : clicks) {
+    const double at = static_cast<double>(click.first) / kRate;
+    EXPECT_GE(click.length, size_t{2 * kRate / 1000}) << "click at " << at << " s";
+    EXPECT_LE(click.length, size_t{5 * kRate / 1000}) << "click at " << at << " s";
+    EXPECT_GE(click.peak, 1000) << "click at " << at << " s";
+    EXPECT_TRUE(click.steady) << "click at " << at << " s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, TypingTest,
+    testing::Values(
+        TypingCase{"hello_with_a_backspace",
+                   {{"type", "--delay", "40", "hellx"}, {"key", "BackSpace"}, {"type", "o"}},
+                   {"type h", "type e", "type l", "type l", "type x", "key Backspace", "type o"},
+                   nullptr,
+                   6},
+        TypingCase{
+            "e_acute", {{"type", "--delay", "40", "\xc3\xa9"}}, {"code 130 18"}, "eacute", 1}),
+    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// ---- Resizing -------------------------------------------------------------------------------
+
+// A resized window redraws the (static) result screen at the new scale, centred between black
+// bars: 1400 x 1000 is scale 2 at (60, 20), 700 x 500 scale 1 at (30, 10).
+TEST_F(WindowTest, ResizedWindowShowsTheScreenScaledAndCentred) {
+  const PalettePng expected = HeadlessResult({});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Shows("window_resize_initial", expected));
+  for (const auto& [width, height] : {std::pair{1400, 1000}, std::pair{700, 500}}) {
+    ASSERT_TRUE(x_->Resize(window_, width, height));
+    EXPECT_TRUE(Shows("window_resize_" + std::to_string(width), expected, width, height));
+  }
+}
+
+// ---- Ending ---------------------------------------------------------------------------------
+
+struct EndingCase {
+  const char* name;
+  bool byWindowManager;  // a WM_DELETE_WINDOW message; otherwise SIGTERM
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EndingTest : public WindowTest, public testing::WithParamInterface<EndingCase> {};
+
+// Closing the window or terminating the process while the box is open ends it with 255.
+TEST_P(EndingTest, EndsWith255) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  if (GetParam().byWindowManager) {
+    ASSERT_TRUE(x_->Close(window_)) << "the window does not take WM_DELETE_WINDOW";
+  } else {
+    ASSERT_TRUE(program_->Signal(SIGTERM));
+  }
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(255)) << Text(File("err"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, EndingTest,
+                         testing::Values(EndingCase{"wm_delete_window", true},
+                                         EndingCase{"sigterm", false}),
+                         [](const testing::TestParamInfo<EndingCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Without a display graphics cannot start: the program's own error line and exit code 1, and
+// one line on standard error pointing at the headless runner.
+TEST(WindowNoDisplay, ExitsWith1AndSaysSo) {
+  ScratchDir dir("window");
+  const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
+  std::vector<std::string> env = PathAndHome();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
+  Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
+  EXPECT_EQ(program.Wait(kPatience), std::optional<int>(1)) << "nullopt: still running";
+  EXPECT_EQ(Text(out), "BGI Error: Graphics not initialized (use InitGraph)\n");
+  const std::string err = Text(errPath);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(err.ends_with("\n")) << err;
+  EXPECT_NE(err.find("entrybox-play"), std::string::npos) << err;
+}
+
+}  // namespace
