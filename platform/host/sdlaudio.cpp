@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/host/quietstderr.h"
+
 namespace {
 
 constexpr int16_t kAmplitude = 8000;  // about a quarter of full scale
@@ -21,10 +23,6 @@ constexpr uint64_t kBeepMicros = 125000;
 }  // namespace
 
 bool SdlSpeaker::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "entrybox: no audio (%s); running without sound\n", SDL_GetError());
-    return false;
-  }
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
@@ -32,12 +30,16 @@ bool SdlSpeaker::Open() {
   want.samples = kBlockSamples;
   want.callback = Callback;
   want.userdata = this;
-  SDL_AudioSpec have{};
   wave_ = std::make_unique<SpeakerWave>(kSampleRate, kAmplitude);
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
   if (device_ == 0) {
     std::fprintf(stderr, "entrybox: no audio device (%s); running without sound\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   SDL_PauseAudioDevice(device_, 0);

@@ -9,12 +9,41 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/quietstderr.h"
+#include "platform/host/x11errors.h"
 #include "platform/video.h"
 
 namespace {
 
 // Room left for the window's title bar when choosing the first scale.
 constexpr int kTitleBarAllowance = 48;
+
+// Starts SDL's video on a real display; why not, when there is none. SDL falls back to drivers
+// that show nothing (offscreen, dummy, the console's evdev) when no display answers; they
+// count as none unless SDL_VIDEODRIVER asks for one of them.
+const char* StartVideo() {
+  static char why[256];
+  FilterStaleWakeupErrors();
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::snprintf(why, sizeof why, "%s", SDL_GetError());
+      return why;
+    }
+  }
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  for (const char* blind : {"offscreen", "dummy", "evdev"}) {
+    if (driver != nullptr && std::strcmp(driver, blind) == 0 &&
+        (asked == nullptr || std::strstr(asked, blind) == nullptr)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr
+                 ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                 : "no X11 or Wayland display answered";
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -23,10 +52,10 @@ bool SdlScreen::Open(const char* title, int width, int height,
   Close();
   // The window's pixels are sent to the display directly, not through a GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (const char* why = StartVideo()) {
     std::fprintf(stderr,
                  "entrybox: no display found (%s); entrybox-play runs the program without one\n",
-                 SDL_GetError());
+                 why);
     return false;
   }
   width_ = width;
