@@ -66,8 +66,12 @@ class WindowHost : public Host {
     PumpEvents();
   }
 
+  // The speaker is opened with the first window: a run without a display needs neither.
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
-    return screen_.Open("entrybox", width, height, palette);
+    if (!screen_.Open("entrybox", width, height, palette)) return false;
+    if (!speakerTried_) speaker_.Open();
+    speakerTried_ = true;
+    return true;
   }
   void ScreenChanged() override { screen_.Changed(); }
   void CloseScreen() override { screen_.Close(); }
@@ -75,7 +79,6 @@ class WindowHost : public Host {
   void Speaker(unsigned hz) override { speaker_.Tone(Now(), hz); }
   void Beep() override { speaker_.Beep(Now()); }
 
-  void ProgramStarting() override { speaker_.Open(); }
   void ProgramEnding(int) override {
     screen_.Present();
     speaker_.Drain();
@@ -142,6 +145,7 @@ class WindowHost : public Host {
   SdlScreen screen_;
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
+  bool speakerTried_ = false;
 };
 
 constexpr const char* kUsage =
