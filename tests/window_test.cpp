@@ -280,7 +280,12 @@ TEST_F(WindowTest, ResizedWindowShowsTheScreenScaledAndCentred) {
 
 struct EndingCase {
   const char* name;
-  bool byWindowManager;  // a WM_DELETE_WINDOW message; otherwise SIGTERM
+  enum How {
+    kWindowManager,
+    kSigterm,
+    kCtrlBreak
+  } how;  // a WM_DELETE_WINDOW message, the
+          // signal, or Ctrl+Pause typed
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) {
@@ -289,20 +294,28 @@ void PrintTo(const EndingCase& c, std::ostream* os) {
 
 class EndingTest : public WindowTest, public testing::WithParamInterface<EndingCase> {};
 
-// Closing the window or terminating the process while the box is open ends it with 255.
+// Closing the window, terminating the process or the PC's break key while the box is open
+// ends it with 255.
 TEST_P(EndingTest, EndsWith255) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  if (GetParam().byWindowManager) {
-    ASSERT_TRUE(x_->Close(window_)) << "the window does not take WM_DELETE_WINDOW";
-  } else {
-    ASSERT_TRUE(program_->Signal(SIGTERM));
+  switch (GetParam().how) {
+    case EndingCase::kWindowManager:
+      ASSERT_TRUE(x_->Close(window_)) << "the window does not take WM_DELETE_WINDOW";
+      break;
+    case EndingCase::kSigterm:
+      ASSERT_TRUE(program_->Signal(SIGTERM));
+      break;
+    case EndingCase::kCtrlBreak:
+      Xdo({"key", "ctrl+Pause"});
+      break;
   }
   EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(255)) << Text(File("err"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, EndingTest,
-                         testing::Values(EndingCase{"wm_delete_window", true},
-                                         EndingCase{"sigterm", false}),
+                         testing::Values(EndingCase{"wm_delete_window", EndingCase::kWindowManager},
+                                         EndingCase{"sigterm", EndingCase::kSigterm},
+                                         EndingCase{"ctrl_break", EndingCase::kCtrlBreak}),
                          [](const testing::TestParamInfo<EndingCase>& info) {
                            return std::string(info.param.name);
                          });
