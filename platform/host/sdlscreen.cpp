@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/framescaler.h"
 #include "platform/host/quietstderr.h"
 #include "platform/host/x11errors.h"
 #include "platform/video.h"
@@ -61,7 +62,7 @@ bool SdlScreen::Open(const char* title, int width, int height,
   width_ = width;
   height_ = height;
   palette_ = palette;
-  shown_.assign(static_cast<size_t>(width) * height, 0);
+  shown_.clear();
 
   // The first window is as large as whole multiples of the screen allow on the desktop.
   int scale = 1;
@@ -108,36 +109,6 @@ void SdlScreen::Close() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-SdlScreen::Placement SdlScreen::Place(int outWidth, int outHeight) const {
-  const int scale = std::max(1, std::min(outWidth / width_, outHeight / height_));
-  return {scale, (outWidth - width_ * scale) / 2, (outHeight - height_ * scale) / 2};
-}
-
-SDL_Rect SdlScreen::TakeFrame(bool everything) {
-  const Surface video = VideoSurface();
-  const int rows = std::min(height_, video.height);
-  const int columns = std::min(width_, video.width);
-  int left = width_, right = -1, top = height_, bottom = -1;
-  for (int y = 0; y < rows; ++y) {
-    const uint8_t* from = video.pixels + y * video.pitch;
-    uint8_t* to = &shown_[static_cast<size_t>(y) * width_];
-    int first = 0, last = columns - 1;
-    if (!everything) {
-      while (first < columns && from[first] == to[first]) ++first;
-      if (first == columns) continue;
-      while (from[last] == to[last]) --last;
-    }
-    std::memcpy(to + first, from + first, static_cast<size_t>(last - first + 1));
-    left = std::min(left, first);
-    right = std::max(right, last);
-    top = std::min(top, y);
-    bottom = y;
-  }
-  if (everything) return {0, 0, width_, height_};
-  if (bottom < 0) return {0, 0, 0, 0};
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
 void SdlScreen::Present() {
   if (window_ == nullptr || (!changed_ && !redraw_)) return;
   if (renderer_ != nullptr) {
@@ -157,55 +128,41 @@ void SdlScreen::PresentToSurface() {
     colours[i] = SDL_MapRGB(surface->format, DacTo8Bit(palette_[i].red),
                             DacTo8Bit(palette_[i].green), DacTo8Bit(palette_[i].blue));
   }
-  const SDL_Rect box = TakeFrame(redraw_);
-  if (box.w == 0) return;
-  const Placement place = Place(surface->w, surface->h);
+  const FrameBox box = TakeChanges(VideoSurface(), shown_, redraw_);
+  if (box.width == 0) return;
+  const FramePlacement place = PlaceFrame(surface->w, surface->h, width_, height_);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (redraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  // Each changed row is scaled once into the surface, then copied to the rows below it.
-  auto* base = static_cast<uint8_t*>(surface->pixels);
-  const int outLeft = place.x + box.x * place.scale;
-  const size_t rowBytes = static_cast<size_t>(box.w) * place.scale * 4;
-  for (int y = box.y; y < box.y + box.h; ++y) {
-    const int outTop = place.y + y * place.scale;
-    if (outTop < 0 || outTop + place.scale > surface->h) continue;
-    auto* row = reinterpret_cast<uint32_t*>(base + outTop * surface->pitch) + outLeft;
-    const uint8_t* from = &shown_[static_cast<size_t>(y) * width_ + box.x];
-    for (int x = 0; x < box.w; ++x)
-      std::fill_n(row + x * place.scale, place.scale, colours[from[x] & 15]);
-    for (int copy = 1; copy < place.scale; ++copy) {
-      std::memcpy(base + (outTop + copy) * surface->pitch + outLeft * 4, row, rowBytes);
-    }
-  }
+  ScaleFrame(shown_, width_, box, place, colours, static_cast<uint32_t*>(surface->pixels),
+             surface->w, surface->h, surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (redraw_) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    const SDL_Rect out{outLeft, place.y + box.y * place.scale, box.w * place.scale,
-                       box.h * place.scale};
+    const SDL_Rect out{place.x + box.x * place.scale, place.y + box.y * place.scale,
+                       box.width * place.scale, box.height * place.scale};
     SDL_UpdateWindowSurfaceRects(window_, &out, 1);
   }
 }
 
 void SdlScreen::PresentWithRenderer() {
-  TakeFrame(true);
+  TakeChanges(VideoSurface(), shown_, true);
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const DacColour& c = palette_[i];
+    colours[i] = 0xFF000000u | uint32_t{DacTo8Bit(c.red)} << 16 |
+                 uint32_t{DacTo8Bit(c.green)} << 8 | DacTo8Bit(c.blue);
+  }
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
-    for (int y = 0; y < height_; ++y) {
-      const uint8_t* from = &shown_[static_cast<size_t>(y) * width_];
-      auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
-      for (int x = 0; x < width_; ++x) {
-        const DacColour& c = palette_[from[x] & 15];
-        to[x] = 0xFF000000u | uint32_t{DacTo8Bit(c.red)} << 16 | uint32_t{DacTo8Bit(c.green)} << 8 |
-                DacTo8Bit(c.blue);
-      }
-    }
+    ScaleFrame(shown_, width_, {0, 0, width_, height_}, {}, colours, static_cast<uint32_t*>(texels),
+               width_, height_, pitch / 4);
     SDL_UnlockTexture(texture_);
   }
   int outWidth = 0, outHeight = 0;
   SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-  const Placement place = Place(outWidth, outHeight);
+  const FramePlacement place = PlaceFrame(outWidth, outHeight, width_, height_);
   const SDL_Rect out{place.x, place.y, width_ * place.scale, height_ * place.scale};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -34,18 +34,11 @@ class SdlScreen {
   void ToggleFullscreen();
 
  private:
-  // Where the screen goes in an output of Width x Height pixels.
-  struct Placement {
-    int scale, x, y;
-  };
-  Placement Place(int outWidth, int outHeight) const;
   // The window's own pixels, when a window pixel is a drawable pixel: only what changed is
   // scaled into them and sent.
   void PresentToSurface();
   // The renderer, on displays whose drawable has more pixels than the window has points.
   void PresentWithRenderer();
-  // Copies video memory into Shown_; the box that changed (all of it when Everything).
-  SDL_Rect TakeFrame(bool everything);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // only on HiDPI drawables

@@ -1,7 +1,6 @@
-// Tests of the speaker's square wave: where tones start and stop, their length and period,
-// the smoothing of every jump, what the smoothing does to aliasing, and the beep's priority.
-#include "platform/host/tone.h"
-
+// Tests of the window host's plain parts: the speaker's square wave (where tones start and
+// stop, their length and period, the smoothing of every jump, what the smoothing does to
+// aliasing, the beep's priority) and the window's picture (placement, changed boxes, scaling).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +8,9 @@
 #include <cstdlib>
 #include <numbers>
 #include <vector>
+
+#include "platform/host/framescaler.h"
+#include "platform/host/tone.h"
 
 namespace {
 
@@ -138,6 +140,110 @@ TEST(SpeakerWave, LateAndUnplayableChanges) {
   const std::vector<int16_t> out = Render(wave, 100);
   EXPECT_EQ(out[99], 0);
   EXPECT_TRUE(wave.Idle());
+}
+
+// ---- The window's picture -------------------------------------------------------------
+
+TEST(FrameScaler, PlacesTheLargestWholeScaleInTheMiddle) {
+  struct Case {
+    int outWidth, outHeight;
+    FramePlacement want;
+  } cases[] = {
+      {640, 480, {1, 0, 0}},     {1280, 960, {2, 0, 0}},      {1400, 1000, {2, 60, 20}},
+      {700, 500, {1, 30, 10}},   {1919, 1440, {2, 319, 240}}, {3840, 2160, {4, 640, 120}},
+      {600, 400, {1, -20, -40}},  // too small: scale 1, overhanging evenly
+  };
+  for (const Case& c : cases) {
+    const FramePlacement got = PlaceFrame(c.outWidth, c.outHeight, 640, 480);
+    EXPECT_EQ(got.scale, c.want.scale) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(got.x, c.want.x) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(got.y, c.want.y) << c.outWidth << "x" << c.outHeight;
+  }
+}
+
+TEST(FrameScaler, ReportsTheBoxThatChangedAndNothingWhenNothingDid) {
+  std::vector<uint8_t> video(640 * 480, 3), shown;
+  const Surface surface{video.data(), 640, 480, 640};
+  const auto box = [&](bool everything) {
+    const FrameBox b = TakeChanges(surface, shown, everything);
+    EXPECT_EQ(shown, video);
+    return std::vector<int>{b.x, b.y, b.width, b.height};
+  };
+  EXPECT_EQ(box(true), (std::vector<int>{0, 0, 640, 480}));
+  EXPECT_EQ(box(false), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(box(true), (std::vector<int>{0, 0, 640, 480}));
+  video[95 * 640 + 30] = 15;  // one pixel of the cursor
+  EXPECT_EQ(box(false), (std::vector<int>{30, 95, 1, 1}));
+  video[20 * 640 + 639] = 1;
+  video[5 * 640 + 10] = 1;
+  video[479 * 640 + 0] = 1;
+  EXPECT_EQ(box(false), (std::vector<int>{0, 5, 640, 475}));
+  EXPECT_EQ(box(false), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A 4 x 3 screen whose pixels are all different colours, scaled into an output whose rows are
+// longer than its width, with guard pixels all around that must stay untouched.
+struct ScaledOutput {
+  static constexpr uint32_t kUntouched = 0xDEADBEEF;
+  static constexpr int kGuard = 64;
+  int width, height, pitch;
+  std::vector<uint32_t> pixels;
+  ScaledOutput(int w, int h, int p)
+      : width(w),
+        height(h),
+        pitch(p),
+        pixels(static_cast<size_t>(p) * h + 2 * kGuard, kUntouched) {}
+  uint32_t* out() { return pixels.data() + kGuard; }
+  uint32_t at(int x, int y) const { return pixels[kGuard + static_cast<size_t>(y) * pitch + x]; }
+  bool GuardsIntact() const {
+    for (int i = 0; i < kGuard; ++i) {
+      if (pixels[i] != kUntouched || pixels[pixels.size() - 1 - i] != kUntouched) return false;
+    }
+    for (int y = 0; y < height; ++y) {
+      for (int x = width; x < pitch; ++x) {
+        if (at(x, y) != kUntouched) return false;
+      }
+    }
+    return true;
+  }
+};
+
+TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
+  const std::vector<uint8_t> shown = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  std::array<uint32_t, 16> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u + i;
+  struct Case {
+    const char* what;
+    FrameBox box;
+    FramePlacement place;
+    int outWidth, outHeight;
+  } cases[] = {
+      {"whole screen at 3, offset", {0, 0, 4, 3}, {3, 2, 1}, 16, 11},
+      {"one pixel of it", {2, 1, 1, 1}, {3, 2, 1}, 16, 11},
+      {"overhanging a small output", {0, 0, 4, 3}, {2, -3, -2}, 5, 3},
+  };
+  for (const Case& c : cases) {
+    ScaledOutput output(c.outWidth, c.outHeight, c.outWidth + 3);
+    ScaleFrame(shown, 4, c.box, c.place, colours, output.out(), c.outWidth, c.outHeight,
+               output.pitch);
+    EXPECT_TRUE(output.GuardsIntact()) << c.what;
+    for (int y = 0; y < c.outHeight; ++y) {
+      for (int x = 0; x < c.outWidth; ++x) {
+        const int sx = (x - c.place.x) / c.place.scale, sy = (y - c.place.y) / c.place.scale;
+        const bool inBox = x >= c.place.x && y >= c.place.y && sx >= c.box.x &&
+                           sx < c.box.x + c.box.width && sy >= c.box.y &&
+                           sy < c.box.y + c.box.height;
+        // A screen pixel is drawn only when its whole block fits in the output.
+        const bool fits = c.place.x + sx * c.place.scale >= 0 &&
+                          c.place.x + (sx + 1) * c.place.scale <= c.outWidth &&
+                          c.place.y + sy * c.place.scale >= 0 &&
+                          c.place.y + (sy + 1) * c.place.scale <= c.outHeight;
+        const uint32_t want =
+            inBox && fits ? colours[shown[sy * 4 + sx]] : ScaledOutput::kUntouched;
+        EXPECT_EQ(output.at(x, y), want) << c.what << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace
