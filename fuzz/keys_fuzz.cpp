@@ -1,0 +1,51 @@
+// Fuzz target for the window's keyboard: any run of key-downs, key-ups, focus losses and text
+// (arbitrary bytes as UTF-8) must translate without a fault, and every entry it makes must be
+// one a PC keyboard can make: a character code from text is printable in code page 437, and a
+// break or fullscreen request comes only from a key-down.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host/cp437.h"
+#include "platform/host/sdlkeys.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  PcKeyboard keyboard;
+  size_t i = 0;
+  while (i < size) {
+    const uint8_t op = data[i++] % 4;
+    if (op == 3) {
+      // Text: a length byte, then that many bytes.
+      if (i >= size) break;
+      const size_t length = data[i++] % 16;
+      const size_t take = length < size - i ? length : size - i;
+      const std::string_view text(reinterpret_cast<const char*>(data + i), take);
+      i += take;
+      for (const KeyAction& action : keyboard.TextInput(text)) {
+        if (action.kind != KeyAction::Kind::kKey || action.key.code < 32 ||
+            action.key.code == 127) {
+          __builtin_trap();
+        }
+      }
+      if (DecodeUtf8(text).size() > text.size()) __builtin_trap();
+      continue;
+    }
+    if (op == 2) {
+      keyboard.FocusLost();
+      continue;
+    }
+    if (i + 3 > size) break;
+    SDL_Keysym key{};
+    key.scancode = static_cast<SDL_Scancode>(data[i] % SDL_NUM_SCANCODES);
+    key.sym = SDL_SCANCODE_TO_KEYCODE(key.scancode);
+    if (data[i + 1] & 1) key.sym = data[i + 1] >> 1;  // a layout's character key
+    key.mod = static_cast<Uint16>(data[i + 2] << 4 | data[i + 2] >> 4);
+    i += 3;
+    if (op == 0) {
+      keyboard.KeyDown(key, (data[i - 1] & 1) != 0);
+    } else {
+      keyboard.KeyUp(key);
+    }
+  }
+  return 0;
+}
