@@ -38,9 +38,12 @@ const char* StartVideo() {
     if (driver != nullptr && std::strcmp(driver, blind) == 0 &&
         (asked == nullptr || std::strstr(asked, blind) == nullptr)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr
-                 ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
-                 : "no X11 or Wayland display answered";
+      const char* x11 = SDL_getenv("DISPLAY");
+      const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+      if (x11 == nullptr && wayland == nullptr) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      std::snprintf(why, sizeof why, "no display answered at%s%s%s%s", x11 ? " DISPLAY=" : "",
+                    x11 ? x11 : "", wayland ? " WAYLAND_DISPLAY=" : "", wayland ? wayland : "");
+      return why;
     }
   }
   return nullptr;
