@@ -1,8 +1,8 @@
 // The window host's screen through SDL. Where a window pixel is a drawable pixel (X11, and
-// every display without HiDPI scaling) the screen is scaled into the window's own surface by
-// hand and only the changed box is sent, so a blinking cursor costs a few hundred pixels a
-// blink. Where the drawable is finer than the window's points, the renderer copies a texture
-// at the drawable's scale instead.
+// every display without HiDPI scaling) and 32 bits deep, the screen is scaled into the
+// window's own surface by hand and only the changed box is sent, so a blinking cursor costs a
+// few hundred pixels a blink. Where the drawable is finer than the window's points (or of
+// another depth), the renderer copies a texture at the drawable's scale instead.
 #include "platform/host/sdlscreen.h"
 
 #include <algorithm>
@@ -83,7 +83,8 @@ bool SdlScreen::Open(const char* title, int width, int height,
   int points = 0, pixels = 0, unused = 0;
   SDL_GetWindowSize(window_, &points, &unused);
   SDL_GetWindowSizeInPixels(window_, &pixels, &unused);
-  if (pixels != points) {
+  // The window's own pixels serve when they are the drawable's and 32 bits each.
+  if (pixels != points || SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(window_)) != 4) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ != nullptr) {

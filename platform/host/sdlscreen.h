@@ -37,11 +37,12 @@ class SdlScreen {
   // The window's own pixels, when a window pixel is a drawable pixel: only what changed is
   // scaled into them and sent.
   void PresentToSurface();
-  // The renderer, on displays whose drawable has more pixels than the window has points.
+  // The renderer, on displays whose drawable has more pixels than the window has points, or
+  // whose pixels are not 32 bits.
   void PresentWithRenderer();
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;  // only on HiDPI drawables
+  SDL_Renderer* renderer_ = nullptr;  // only on HiDPI drawables and depths other than 32 bits
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
   std::array<DacColour, 16> palette_{};
