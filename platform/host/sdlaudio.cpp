@@ -46,17 +46,17 @@ bool SdlSpeaker::Open() {
   return true;
 }
 
-void SdlSpeaker::Tone(uint64_t micros, unsigned hz) {
+void SdlSpeaker::Tone(uint64_t micros, uint64_t programMicros, unsigned hz) {
   if (device_ == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  incoming_.push_back({micros, hz, SpeakerWave::Voice::kProgram});
+  incoming_.push_back({micros, programMicros, hz, SpeakerWave::Voice::kProgram});
   pending_ = true;
 }
 
-void SdlSpeaker::Beep(uint64_t micros) {
+void SdlSpeaker::Beep(uint64_t micros, uint64_t programMicros) {
   if (device_ == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  incoming_.push_back({micros, kBeepHz, SpeakerWave::Voice::kBeep});
+  incoming_.push_back({micros, programMicros, kBeepHz, SpeakerWave::Voice::kBeep});
   pending_ = true;
 }
 
@@ -103,17 +103,19 @@ void SdlSpeaker::Fill(int16_t* out, int count) {
       return static_cast<double>(static_cast<int64_t>(later - earlier));
     };
     // This block starts "now": a change made at t sounds at its start plus (t - now) plus the
-    // lead. A change soon after the one before keeps its distance from that one instead, so
-    // the wall clock's and the device's small disagreements cannot stretch a tone.
+    // lead. A change soon after the one before keeps its distance from that one on the
+    // program's clock instead, so neither a late wake-up of the program nor the device's
+    // disagreement with the wall clock can stretch a tone. A change that would come too late
+    // that way sounds at once; one that would come later than a fresh one, as a fresh one.
     const double fresh = first + since(change.micros, now) * kSamplesPerMicro + kLeadSamples;
     double at = fresh;
-    if (chained_ && change.micros - lastMicros_ < kChainMicros) {
-      at = lastAt_ + since(change.micros, lastMicros_) * kSamplesPerMicro;
-      if (at < first || at > fresh + 2 * kBlockSamples) at = fresh;
+    if (chained_ && change.programMicros - lastProgramMicros_ < kChainMicros) {
+      at = lastAt_ + since(change.programMicros, lastProgramMicros_) * kSamplesPerMicro;
+      if (at > fresh) at = fresh;
     }
     at = std::max(at, first);
     chained_ = true;
-    lastMicros_ = change.micros;
+    lastProgramMicros_ = change.programMicros;
     lastAt_ = at;
     wave_->Schedule(at, change.hz, change.voice);
     if (change.voice == SpeakerWave::Voice::kBeep) {

@@ -29,10 +29,12 @@ class SdlSpeaker {
   // Opens the default audio device; false, with one line on standard error, when there is none
   // (the speaker then stays silent).
   bool Open();
-  // From Micros on the program's tone is Hz (0: silence).
-  void Tone(uint64_t micros, unsigned hz);
+  // From Micros on the program's tone is Hz (0: silence). ProgramMicros is the program's own
+  // time of the change, which leaves out what its sleeps overslept: tones last as long as the
+  // program meant them to even when the machine woke it late.
+  void Tone(uint64_t micros, uint64_t programMicros, unsigned hz);
   // The BIOS's short beep, from Micros on.
-  void Beep(uint64_t micros);
+  void Beep(uint64_t micros, uint64_t programMicros);
   // Waits until everything scheduled has been played (at most a few blocks).
   void Drain();
   // Stops the stream and closes the device.
@@ -40,7 +42,8 @@ class SdlSpeaker {
 
  private:
   struct Change {
-    uint64_t micros;
+    uint64_t micros;         // when it was made, on the host clock
+    uint64_t programMicros;  // when it was made, on the program's clock
     unsigned hz;
     SpeakerWave::Voice voice;
   };
@@ -60,9 +63,9 @@ class SdlSpeaker {
   static constexpr double kLeadSamples = 2 * kBlockSamples;
   static constexpr uint64_t kChainMicros = 100000;
 
-  // Audio thread only: the wave, and the time and sample position of the last change.
+  // Audio thread only: the wave, and the program's time and sample position of the last change.
   std::unique_ptr<SpeakerWave> wave_;
   bool chained_ = false;
-  uint64_t lastMicros_ = 0;
+  uint64_t lastProgramMicros_ = 0;
   double lastAt_ = 0;
 };

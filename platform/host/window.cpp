@@ -40,12 +40,17 @@ class WindowHost : public Host {
   }
 
   void Sleep(uint64_t micros) override {
+    const uint64_t programEnd = ProgramMicros() + micros;
     const uint64_t end = Now() + micros;
     for (;;) {
       PumpEvents();
       screen_.Present();
       const uint64_t now = Now();
-      if (now >= end) return;
+      if (now >= end) {
+        // What the machine overslept is not the program's time.
+        overslept_ = now - programEnd;
+        return;
+      }
       const uint64_t left = end - now;
       if (left < kFineSleepMicros) {
         std::this_thread::sleep_for(std::chrono::microseconds(left));
@@ -76,8 +81,8 @@ class WindowHost : public Host {
   void ScreenChanged() override { screen_.Changed(); }
   void CloseScreen() override { screen_.Close(); }
 
-  void Speaker(unsigned hz) override { speaker_.Tone(Now(), hz); }
-  void Beep() override { speaker_.Beep(Now()); }
+  void Speaker(unsigned hz) override { speaker_.Tone(Now(), ProgramMicros(), hz); }
+  void Beep() override { speaker_.Beep(Now(), ProgramMicros()); }
 
   void ProgramEnding(int) override {
     screen_.Present();
@@ -141,7 +146,12 @@ class WindowHost : public Host {
     }
   }
 
+  // The program's clock: the host's, less what sleeps overslept (the time the program meant to
+  // sleep passes exactly; the time it runs or waits for keys passes as it does).
+  uint64_t ProgramMicros() { return Now() - overslept_; }
+
   std::chrono::steady_clock::time_point epoch_;
+  uint64_t overslept_ = 0;  // host time the program's sleeps lasted beyond what it asked
   SdlScreen screen_;
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
