@@ -8,6 +8,7 @@
 #include "platform/host/sdlaudio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -78,12 +79,6 @@ void SdlSpeaker::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-uint64_t SdlSpeaker::Micros() const {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                   std::chrono::steady_clock::now() - epoch_)
-                                   .count());
-}
-
 void SdlSpeaker::Callback(void* self, Uint8* stream, int bytes) {
   static_cast<SdlSpeaker*>(self)->Fill(reinterpret_cast<int16_t*>(stream),
                                        bytes / static_cast<int>(sizeof(int16_t)));
@@ -91,7 +86,7 @@ void SdlSpeaker::Callback(void* self, Uint8* stream, int bytes) {
 
 void SdlSpeaker::Fill(int16_t* out, int count) {
   constexpr double kSamplesPerMicro = kSampleRate / 1e6;
-  const uint64_t now = Micros();
+  const uint64_t now = clock_.Micros();
   const double first = static_cast<double>(wave_->Position());
   std::vector<Change> changes;
   {

@@ -5,12 +5,12 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/host/hostclock.h"
 #include "platform/host/tone.h"
 
 class SdlSpeaker {
@@ -20,8 +20,8 @@ class SdlSpeaker {
   // Samples in one block the device asks for (5.3 ms).
   static constexpr int kBlockSamples = 256;
 
-  // A speaker whose times are microseconds since Epoch.
-  explicit SdlSpeaker(std::chrono::steady_clock::time_point epoch) : epoch_(epoch) {}
+  // A speaker whose times are Clock's.
+  explicit SdlSpeaker(const HostClock& clock) : clock_(clock) {}
   ~SdlSpeaker() { Close(); }
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -51,9 +51,8 @@ class SdlSpeaker {
   static void Callback(void* self, Uint8* stream, int bytes);
   // Fills Count samples; runs on the audio thread.
   void Fill(int16_t* out, int count);
-  uint64_t Micros() const;
 
-  std::chrono::steady_clock::time_point epoch_;
+  const HostClock& clock_;
   SDL_AudioDeviceID device_ = 0;
   std::mutex mutex_;              // guards incoming_ and pending_
   std::vector<Change> incoming_;  // changes not yet seen by the audio thread

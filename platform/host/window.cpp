@@ -15,6 +15,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/host/host.h"
+#include "platform/host/hostclock.h"
 #include "platform/host/hostmain.h"
 #include "platform/host/sdlaudio.h"
 #include "platform/host/sdlkeys.h"
@@ -31,13 +32,9 @@ constexpr uint64_t kFineSleepMicros = 2000;
 
 class WindowHost : public Host {
  public:
-  WindowHost() : epoch_(std::chrono::steady_clock::now()), speaker_(epoch_) {}
+  WindowHost() : speaker_(clock_) {}
 
-  uint64_t Now() override {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now() - epoch_)
-                                     .count());
-  }
+  uint64_t Now() override { return clock_.Micros(); }
 
   void Sleep(uint64_t micros) override {
     const uint64_t programEnd = ProgramMicros() + micros;
@@ -150,7 +147,7 @@ class WindowHost : public Host {
   // sleep passes exactly; the time it runs or waits for keys passes as it does).
   uint64_t ProgramMicros() { return Now() - overslept_; }
 
-  std::chrono::steady_clock::time_point epoch_;
+  HostClock clock_;
   uint64_t overslept_ = 0;  // host time the program's sleeps lasted beyond what it asked
   SdlScreen screen_;
   SdlSpeaker speaker_;

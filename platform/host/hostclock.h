@@ -1,0 +1,19 @@
+// The window host's clock: microseconds on the steady clock since the host started, read the
+// same way by the program's thread and the audio thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+class HostClock {
+ public:
+  // Microseconds since the clock was made.
+  uint64_t Micros() const {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - start_)
+                                     .count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
