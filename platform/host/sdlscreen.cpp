@@ -124,14 +124,19 @@ void SdlScreen::Present() {
   redraw_ = false;
 }
 
+std::array<uint32_t, 16> SdlScreen::Colours(const SDL_PixelFormat* format) const {
+  std::array<uint32_t, 16> colours;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = SDL_MapRGB(format, DacTo8Bit(palette_[i].red), DacTo8Bit(palette_[i].green),
+                            DacTo8Bit(palette_[i].blue));
+  }
+  return colours;
+}
+
 void SdlScreen::PresentToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
-  std::array<uint32_t, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = SDL_MapRGB(surface->format, DacTo8Bit(palette_[i].red),
-                            DacTo8Bit(palette_[i].green), DacTo8Bit(palette_[i].blue));
-  }
+  const std::array<uint32_t, 16> colours = Colours(surface->format);
   const FrameBox box = TakeChanges(VideoSurface(), shown_, redraw_);
   if (box.width == 0) return;
   const FramePlacement place = PlaceFrame(surface->w, surface->h, width_, height_);
@@ -151,12 +156,10 @@ void SdlScreen::PresentToSurface() {
 
 void SdlScreen::PresentWithRenderer() {
   TakeChanges(VideoSurface(), shown_, true);
-  std::array<uint32_t, 16> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const DacColour& c = palette_[i];
-    colours[i] = 0xFF000000u | uint32_t{DacTo8Bit(c.red)} << 16 |
-                 uint32_t{DacTo8Bit(c.green)} << 8 | DacTo8Bit(c.blue);
-  }
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+  if (format == nullptr) return;
+  const std::array<uint32_t, 16> colours = Colours(format);
+  SDL_FreeFormat(format);
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {

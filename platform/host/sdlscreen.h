@@ -41,6 +41,9 @@ class SdlScreen {
   // whose pixels are not 32 bits.
   void PresentWithRenderer();
 
+  // The palette's colours as pixels of Format.
+  std::array<uint32_t, 16> Colours(const SDL_PixelFormat* format) const;
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // only on HiDPI drawables and depths other than 32 bits
   SDL_Texture* texture_ = nullptr;
