@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/framescaler.h"
-#include "platform/host/tone.h"
+#include "hosts/kit/framescaler.h"
+#include "hosts/kit/speakerwave.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::array<uint32_t, 16> Colours() {
 // A screen that did not change: the cost of a frame that is not drawn.
 void BM_TakeChangesUnchanged(benchmark::State& state) {
   std::vector<uint8_t> video(kWidth * kHeight, 3), shown;
-  const Surface surface{video.data(), kWidth, kHeight, kWidth};
+  const ScreenView surface{video.data(), kWidth, kHeight, kWidth};
   TakeChanges(surface, shown, true);
   for (auto _ : state) benchmark::DoNotOptimize(TakeChanges(surface, shown, false));
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
@@ -34,7 +34,7 @@ BENCHMARK(BM_TakeChangesUnchanged);
 void BM_CursorBlinkFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   std::vector<uint8_t> video(kWidth * kHeight, 3), shown;
-  const Surface surface{video.data(), kWidth, kHeight, kWidth};
+  const ScreenView surface{video.data(), kWidth, kHeight, kWidth};
   TakeChanges(surface, shown, true);
   std::vector<uint32_t> out(static_cast<size_t>(kWidth * scale) * kHeight * scale);
   uint8_t colour = 15;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/driverfile.h"
+#include "platform/formats/driverfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<DriverInfo> driver = ParseDriverFile(std::span<const uint8_t>(data, size));

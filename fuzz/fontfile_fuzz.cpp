@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/fontfile.h"
+#include "platform/formats/fontfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<StrokeFont> font = ParseStrokeFontFile(std::span<const uint8_t>(data, size));

@@ -1,4 +1,4 @@
-// Fuzz target for the window's keyboard: any run of key-downs, key-ups, focus losses and text
+// Fuzz target for the PC keyboard rules: any run of key-downs, key-ups, focus losses and text
 // (arbitrary bytes as UTF-8) must translate without a fault, and every entry it makes must be
 // one a PC keyboard can make: a character code from text is printable in code page 437, and a
 // break or fullscreen request comes only from a key-down.
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/host/cp437.h"
-#include "platform/host/sdlkeys.h"
+#include "hosts/kit/cp437.h"
+#include "hosts/kit/pckeyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PcKeyboard keyboard;
@@ -35,11 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (i + 3 > size) break;
-    SDL_Keysym key{};
-    key.scancode = static_cast<SDL_Scancode>(data[i] % SDL_NUM_SCANCODES);
-    key.sym = SDL_SCANCODE_TO_KEYCODE(key.scancode);
-    if (data[i + 1] & 1) key.sym = data[i + 1] >> 1;  // a layout's character key
-    key.mod = static_cast<Uint16>(data[i + 2] << 4 | data[i + 2] >> 4);
+    KeyEvent key;
+    key.usage = static_cast<uint16_t>(data[i] | (data[i + 1] & 0x80) << 1);  // 0..511
+    if (data[i + 1] & 1) key.layout = (data[i + 1] & 0x7F) >> 1;  // a layout's character key
+    key.mods = static_cast<uint16_t>(data[i + 2] << 2 | data[i + 2] >> 6);
     i += 3;
     if (op == 0) {
       keyboard.KeyDown(key, (data[i - 1] & 1) != 0);

@@ -6,8 +6,8 @@
 
 #include "demo/demo.h"
 #include "entry/inputdialog.h"
-#include "platform/host/headless.h"
-#include "platform/host/script.h"
+#include "hosts/headless/headless.h"
+#include "hosts/headless/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ParsedScript script = ParseScript({data, size});

@@ -12,7 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/font8x8.h"
-#include "platform/host/host.h"
+#include "platform/hostcall.h"
 #include "platform/video.h"
 
 //=== Low memory =================================================================================

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/port.h"
+
 // The processor registers handed to and returned from a software interrupt.
 struct Registers {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
@@ -34,11 +36,7 @@ MemWord MemW(uint16_t Seg, uint16_t Ofs);
 // The byte at Seg:Ofs, under the same rule.
 uint8_t& Mem(uint16_t Seg, uint16_t Ofs);
 
-// The keyboard interrupt: a key with character Code and scan code Scan goes into the
-// type-ahead buffer, or, with the buffer full (15 keys), is dropped with a beep.
-void BiosKeyStroke(uint8_t code, uint8_t scan);
-// Ctrl-Break: empties the buffer, leaves a 0 key in it and raises the break flag.
-void BiosCtrlBreak();
+// The keyboard interrupt (BiosKeyStroke, BiosCtrlBreak) is in the port: hosts deliver keys.
 // True while the break flag is raised.
 bool BiosBreakPending();
 // Lowers the break flag.

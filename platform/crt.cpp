@@ -3,7 +3,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "platform/host/host.h"
+#include "platform/hostcall.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The DOS side of the run-time: a size-limited heap, Halt and run-time errors unwinding to
-// RunProgram, and the platform's start-up.
+// The DOS side of the run-time: a size-limited heap, and Halt and run-time errors unwinding to
+// RunProgram.
 #include "platform/dos.h"
 
 #include <algorithm>
@@ -7,18 +7,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/bios.h"
-#include "platform/crt.h"
-#include "platform/graph.h"
-#include "platform/host/host.h"
-#include "platform/video.h"
+#include "platform/hostcall.h"
 
 namespace {
-
-// What Halt throws; only RunProgram catches it, so the program's own code never sees it.
-struct ProgramExit {
-  int code;
-};
 
 // Blocks are handed out in multiples of 8 bytes, as the original heap manager did.
 size_t Rounded(size_t bytes) {
@@ -34,13 +25,18 @@ std::map<void*, size_t> blocks;  // live GetMem blocks, released when a run ends
 constexpr uint16_t kErrorSegment = 0x0000;
 constexpr uint16_t kErrorOffset = 0x0047;
 
-void ReleaseAllBlocks() {
+}  // namespace
+
+void DosReset(size_t heapBytes) {
+  DosReleaseAll();
+  heapSize = heapBytes;
+}
+
+void DosReleaseAll() {
   for (auto& [block, size] : blocks) std::free(block);
   blocks.clear();
   heapUsed = 0;
 }
-
-}  // namespace
 
 void GetMem(void*& P, uint16_t Size) {
   const size_t bytes = Rounded(Size);
@@ -83,28 +79,4 @@ void Halt(uint16_t ExitCode) {
 void RunError(uint8_t ErrorCode) {
   std::printf("Runtime error %03u at %04X:%04X.\n", ErrorCode, kErrorSegment, kErrorOffset);
   Halt(ErrorCode);
-}
-
-int RunProgram(void (*Program)(), size_t heapBytes) {
-  // Start-up: run-time, keyboard and speaker, graphics kernel.
-  ReleaseAllBlocks();
-  heapSize = heapBytes;
-  BiosReset();
-  VideoReset();
-  CrtReset();
-  GraphReset();
-  int code = 0;
-  try {
-    CurrentHost().ProgramStarting();
-    Program();
-    Halt(0);
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  } catch (const HostStop& stop) {
-    code = stop.code;
-  }
-  // Whatever the run still holds goes back, however it ended.
-  GraphReset();
-  ReleaseAllBlocks();
-  return code;
 }

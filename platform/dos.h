@@ -1,12 +1,11 @@
 // The DOS side of the run-time: the heap, the program's end with an exit code from anywhere,
-// run-time errors, and the start-up that brings the platform up before a program runs.
+// and run-time errors. Program start (RunProgram) is in start.cpp, above every service.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Free heap of a program this size in 640 KiB of conventional memory under DOS.
-constexpr size_t kDefaultHeapBytes = 560000;
+#include "platform/port.h"
 
 // Takes Size bytes from the heap into P; an exhausted heap ends the program with run-time
 // error 203 (heap overflow).
@@ -26,13 +25,12 @@ size_t HeapFree();
 // Ends the program with "Runtime error NNN at SSSS:OOOO." on standard output and exit code NNN.
 [[noreturn]] void RunError(uint8_t ErrorCode);
 
-// Runs Program on the installed host the way DOS starts it: the run-time (a heap of HeapBytes),
-// the keyboard and speaker services and the graphics kernel are brought up in that order, then
-// Program runs; returns its exit code (0 when it returns normally).
-int RunProgram(void (*Program)(), size_t heapBytes = kDefaultHeapBytes);
-
-// What a host throws from inside a wait to stop the program from outside (a closed window, a
-// finished script); RunProgram returns Code without telling the host the program ended.
-struct HostStop {
-  int code;  // what RunProgram returns
+// What Halt throws; only RunProgram catches it, so the program's own code never sees it.
+struct ProgramExit {
+  int code;
 };
+
+// The run-time's start: an empty heap of HeapBytes.
+void DosReset(size_t heapBytes);
+// Gives back every block the run still holds, however it ended.
+void DosReleaseAll();

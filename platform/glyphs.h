@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/fontfile.h"
+#include "platform/formats/fontfile.h"
 #include "platform/raster.h"
 
 // How a stroked font's design units become pixels: x * mulX / divX and y * mulY / divY,

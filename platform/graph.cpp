@@ -20,10 +20,10 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "platform/driverfile.h"
-#include "platform/fontfile.h"
+#include "platform/formats/driverfile.h"
+#include "platform/formats/fontfile.h"
+#include "platform/formats/littleendian.h"
 #include "platform/glyphs.h"
-#include "platform/littleendian.h"
 #include "platform/raster.h"
 #include "platform/video.h"
 

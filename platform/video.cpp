@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/host/host.h"
+#include "platform/hostcall.h"
 
 namespace {
 
@@ -33,6 +33,10 @@ std::array<DacColour, 16> palette = kPowerOnPalette;
 }  // namespace
 
 Surface VideoSurface() {
+  return {memory, modeWidth, modeHeight, modeWidth};
+}
+
+ScreenView VideoScreen() {
   return {memory, modeWidth, modeHeight, modeWidth};
 }
 

@@ -1,21 +1,17 @@
 // The emulated video adapter: its memory (one colour number a pixel, 640 x 480 at most), the
 // mode it is in and the palette its DAC holds. The graphics kernel and the BIOS draw into it;
-// hosts show it.
+// hosts show it through the port (VideoScreen, VideoPalette).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "platform/driverfile.h"
+#include "platform/formats/driverfile.h"
+#include "platform/port.h"
 #include "platform/raster.h"
-
-constexpr int kVideoMaxWidth = 640;   // widest mode the memory holds
-constexpr int kVideoMaxHeight = 480;  // tallest mode the memory holds
 
 // The video memory as a surface of the current graphics mode (640 x 480 before any).
 Surface VideoSurface();
-// The colours the DAC shows for colour numbers 0 to 15.
-const std::array<DacColour, 16>& VideoPalette();
 // True while a graphics mode is set.
 bool VideoInGraphics();
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
-#include "platform/host/headless.h"
 #include "tests/testkit/playkit.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/graph.h"
-#include "platform/host/headless.h"
-#include "platform/host/host.h"
+#include "platform/hostcall.h"
 #include "tests/testkit/playkit.h"
 
 namespace {

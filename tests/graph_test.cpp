@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/font8x8.h"
-#include "platform/host/headless.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/pictures.h"
 #include "tests/testkit/playkit.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/driverfile.h"
-#include "platform/fontfile.h"
+#include "platform/formats/driverfile.h"
+#include "platform/formats/fontfile.h"
 #include "tests/testkit/files.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "platform/host/headless.h"
-#include "platform/host/png.h"
-#include "platform/host/script.h"
+#include "hosts/headless/headless.h"
+#include "hosts/headless/script.h"
+#include "hosts/kit/png.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "platform/host/png.h"
+#include "hosts/kit/png.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/driverfile.h"
-#include "platform/fontfile.h"
+#include "platform/formats/driverfile.h"
+#include "platform/formats/fontfile.h"
 #include "tools/bitmapsource.h"
 #include "tools/driversource.h"
 #include "tools/sourcetext.h"

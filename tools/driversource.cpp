@@ -2,10 +2,10 @@
 // then the 16 palette lines `N R G B name`, every value checked against what the file allows.
 #include "tools/driversource.h"
 
+#include <algorithm>
 #include <string>
 
-#include "platform/driverfile.h"
-#include "tools/bytes.h"
+#include "platform/formats/driverfile.h"
 #include "tools/sourcetext.h"
 
 namespace {
@@ -74,24 +74,9 @@ std::vector<uint8_t> CompileDriverSource(std::string_view source) {
                                " entries; it has 16, 0 to 15");
   }
 
-  std::vector<uint8_t> out(kDriverMagic.begin(), kDriverMagic.end());
-  PutU16(out, kDriverVersion);
-  PutU16(out, 16);  // header size
-  PutU32(out, 0);   // file size, set below
-  PutU16(out, static_cast<unsigned>(driverNumber));
-  PutU8(out, static_cast<unsigned>(modes.size()));
-  PutU8(out, kPaletteSize);
-  for (const DriverMode& mode : modes) {
-    PutU16(out, mode.number);
-    PutU16(out, mode.width);
-    PutU16(out, mode.height);
-    PutU16(out, mode.colours);
-  }
-  for (const DacColour& colour : palette) {
-    PutU8(out, colour.red);
-    PutU8(out, colour.green);
-    PutU8(out, colour.blue);
-  }
-  SetU32(out, 8, static_cast<uint32_t>(out.size()));
-  return out;
+  DriverInfo driver;
+  driver.driverNumber = static_cast<uint16_t>(driverNumber);
+  driver.modes = modes;
+  std::copy(palette.begin(), palette.end(), driver.palette.begin());
+  return EncodeDriverFile(driver);
 }

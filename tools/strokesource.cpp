@@ -4,9 +4,9 @@
 #include "tools/strokesource.h"
 
 #include <string>
+#include <utility>
 
-#include "platform/fontfile.h"
-#include "tools/bytes.h"
+#include "platform/formats/fontfile.h"
 #include "tools/sourcetext.h"
 
 namespace {
@@ -16,12 +16,6 @@ constexpr int kLastCode = 254;
 constexpr int kMinAdvance = 2, kMaxAdvance = 6;
 // Glyphs are drawn at 5/3 scale into 9-pixel cells, so x stays within 0 to 4.
 constexpr int kMinX = 0, kMaxX = 4;
-
-struct Glyph {
-  int advance = 0;
-  size_t first = 0;  // index of its first command
-  size_t count = 0;  // number of its commands
-};
 
 struct Metrics {
   long top = 0, cap = 0, base = 0, descent = 0;
@@ -44,7 +38,7 @@ Metrics ParseMetrics(const std::vector<std::string_view>& words, int n) {
 }
 
 // The code and advance of a `glyph N advance A [# comment]` line.
-Glyph ParseGlyphHeader(std::string_view text, int expectedCode, int n) {
+StrokeGlyph ParseGlyphHeader(std::string_view text, int expectedCode, int n) {
   const std::vector<std::string_view> words = Words(text.substr(0, text.find('#')));
   if (words.size() != 4 || words[0] != "glyph" || words[2] != "advance") {
     throw SourceError(n, "expected 'glyph N advance A'");
@@ -57,15 +51,16 @@ Glyph ParseGlyphHeader(std::string_view text, int expectedCode, int n) {
     throw SourceError(
         n, "expected glyph " + std::to_string(expectedCode) + ", found " + std::to_string(code));
   }
-  Glyph glyph;
+  StrokeGlyph glyph;
   glyph.advance =
-      static_cast<int>(ExpectNumber(words[3], kMinAdvance, kMaxAdvance, "the advance", n));
+      static_cast<uint8_t>(ExpectNumber(words[3], kMinAdvance, kMaxAdvance, "the advance", n));
   return glyph;
 }
 
 // Appends the commands of one stroke line: a move to its first point, a draw to each of the
 // others; a lone point is a dot, a move and a draw to the same place.
-void ParseStroke(std::string_view text, const Metrics& m, int n, std::vector<uint8_t>& commands) {
+void ParseStroke(std::string_view text, const Metrics& m, int n,
+                 std::vector<StrokeCommand>& commands) {
   const std::vector<std::string_view> points = Words(text);
   for (size_t i = 0; i < points.size(); ++i) {
     const size_t comma = points[i].find(',');
@@ -75,9 +70,7 @@ void ParseStroke(std::string_view text, const Metrics& m, int n, std::vector<uin
     const long x = ExpectNumber(points[i].substr(0, comma), kMinX, kMaxX, "x", n);
     const long y = ExpectNumber(points[i].substr(comma + 1), m.top, m.descent, "y", n);
     const auto add = [&](bool draw) {
-      PutU8(commands, draw ? 1 : 0);
-      PutU8(commands, static_cast<unsigned>(x));
-      PutU8(commands, static_cast<unsigned>(y));
+      commands.push_back({draw, static_cast<int8_t>(x), static_cast<int8_t>(y)});
     };
     add(i > 0);
     if (points.size() == 1) add(true);
@@ -90,8 +83,8 @@ std::vector<uint8_t> CompileStrokeSource(std::string_view source) {
   const std::vector<SourceLine> lines = SplitLines(source);
   bool haveFont = false, haveMetrics = false;
   Metrics metrics;
-  std::vector<Glyph> glyphs;
-  std::vector<uint8_t> commands;  // three bytes a command, as the file holds them
+  std::vector<StrokeGlyph> glyphs;
+  size_t commandCount = 0;  // all glyphs together
 
   for (const SourceLine& line : lines) {
     if (IsBlankOrComment(line.text)) continue;
@@ -102,9 +95,11 @@ std::vector<uint8_t> CompileStrokeSource(std::string_view source) {
         throw SourceError(n, "stroke lines are indented by exactly two spaces");
       }
       if (glyphs.empty()) throw SourceError(n, "a stroke line before the first glyph");
+      std::vector<StrokeCommand>& commands = glyphs.back().commands;
+      const size_t before = commands.size();
       ParseStroke(text, metrics, n, commands);
-      glyphs.back().count = commands.size() / 3 - glyphs.back().first;
-      if (commands.size() / 3 > 0xFFFF) throw SourceError(n, "more than 65535 commands in all");
+      commandCount += commands.size() - before;
+      if (commandCount > 0xFFFF) throw SourceError(n, "more than 65535 commands in all");
       continue;
     }
     const std::vector<std::string_view> words = Words(text);
@@ -119,9 +114,7 @@ std::vector<uint8_t> CompileStrokeSource(std::string_view source) {
       haveMetrics = true;
     } else if (words[0] == "glyph") {
       if (!haveMetrics) throw SourceError(n, "the font and metrics lines come before the glyphs");
-      Glyph glyph = ParseGlyphHeader(text, kFirstCode + static_cast<int>(glyphs.size()), n);
-      glyph.first = commands.size() / 3;
-      glyphs.push_back(glyph);
+      glyphs.push_back(ParseGlyphHeader(text, kFirstCode + static_cast<int>(glyphs.size()), n));
     } else {
       throw SourceError(n, "expected 'font', 'metrics', 'glyph' or an indented stroke line");
     }
@@ -136,24 +129,12 @@ std::vector<uint8_t> CompileStrokeSource(std::string_view source) {
                                "; they run from 32 to 254");
   }
 
-  std::vector<uint8_t> out(kStrokeFontMagic.begin(), kStrokeFontMagic.end());
-  PutU16(out, kStrokeFontVersion);
-  PutU16(out, 24);  // header size
-  PutU32(out, 0);   // file size, set below
-  PutU16(out, kFirstCode);
-  PutU16(out, glyphCount);
-  PutU8(out, static_cast<unsigned>(metrics.top));
-  PutU8(out, static_cast<unsigned>(metrics.cap));
-  PutU8(out, static_cast<unsigned>(metrics.base));
-  PutU8(out, static_cast<unsigned>(metrics.descent));
-  PutU32(out, static_cast<uint32_t>(commands.size() / 3));
-  for (const Glyph& glyph : glyphs) {
-    PutU8(out, static_cast<unsigned>(glyph.advance));
-    PutU8(out, 0);
-    PutU16(out, static_cast<unsigned>(glyph.first));
-    PutU16(out, static_cast<unsigned>(glyph.count));
-  }
-  out.insert(out.end(), commands.begin(), commands.end());
-  SetU32(out, 8, static_cast<uint32_t>(out.size()));
-  return out;
+  StrokeFont font;
+  font.firstCode = kFirstCode;
+  font.top = static_cast<int8_t>(metrics.top);
+  font.cap = static_cast<int8_t>(metrics.cap);
+  font.base = static_cast<int8_t>(metrics.base);
+  font.descent = static_cast<int8_t>(metrics.descent);
+  font.glyphs = std::move(glyphs);
+  return EncodeStrokeFontFile(font);
 }

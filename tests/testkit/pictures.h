@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host/png.h"
+#include "hosts/kit/png.h"
 
 // A 640 x 480 screen in the standard palette, every pixel Colour.
 PalettePng FilledScreen(uint8_t colour);

@@ -34,16 +34,17 @@ std::vector<ScriptStep> Steps(std::string_view script) {
   return parsed.steps;
 }
 
-PlayResult Play(std::string_view script, void (*program)(), size_t heapBytes) {
+PlayResult Play(std::string_view script, const std::function<void()>& program, size_t heapBytes) {
   return PlayScript(
       Steps(script), program, [](const ScriptStep&, const PalettePng&) { return true; }, heapBytes);
 }
 
-PlayResult Play(void (*program)(), size_t heapBytes) {
+PlayResult Play(const std::function<void()>& program, size_t heapBytes) {
   return Play("wait 0\n", program, heapBytes);
 }
 
-ScriptedRun PlaySnaps(const std::vector<ScriptStep>& steps, void (*program)(), size_t heapBytes) {
+ScriptedRun PlaySnaps(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
+                      size_t heapBytes) {
   ScriptedRun run;
   run.result = PlayScript(
       steps, program,

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/headless/headless.h"
+#include "hosts/headless/script.h"
+#include "hosts/kit/png.h"
 #include "platform/dos.h"
-#include "platform/host/headless.h"
-#include "platform/host/png.h"
-#include "platform/host/script.h"
 #include "platform/pstring.h"
 
 // Starts VGA graphics from the build directory, where the driver and the font are; halts with
@@ -24,10 +24,11 @@ void StartGraphics();
 std::vector<ScriptStep> Steps(std::string_view script);
 
 // Runs Program under Script with a heap of HeapBytes; its snapshots are dropped.
-PlayResult Play(std::string_view script, void (*program)(), size_t heapBytes = kDefaultHeapBytes);
+PlayResult Play(std::string_view script, const std::function<void()>& program,
+                size_t heapBytes = kDefaultHeapBytes);
 
 // Runs Program with no keys, under one wait that never ends before the program does.
-PlayResult Play(void (*program)(), size_t heapBytes = kDefaultHeapBytes);
+PlayResult Play(const std::function<void()>& program, size_t heapBytes = kDefaultHeapBytes);
 
 // A run's result and the screens its snap steps took, in order.
 struct ScriptedRun {
@@ -36,7 +37,7 @@ struct ScriptedRun {
 };
 
 // Runs Program under Steps with a heap of HeapBytes, keeping every snapshot.
-ScriptedRun PlaySnaps(const std::vector<ScriptStep>& steps, void (*program)(),
+ScriptedRun PlaySnaps(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       size_t heapBytes = kDefaultHeapBytes);
 
 // The event texts of a trace, in order.

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/host/png.h"
+#include "hosts/kit/png.h"
 
 // The standard 16 colours as PNG palette entries, for expected pictures built by a test.
 std::vector<PngRgb> StandardPalette();

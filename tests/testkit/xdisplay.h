@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png.h"
+#include "hosts/kit/png.h"
 
 struct _XDisplay;  // Xlib's connection (its Display), kept out of the suites
 

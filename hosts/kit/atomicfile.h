@@ -1,0 +1,13 @@
+// Output files written whole or not at all: the bytes go to a temporary file in the same
+// folder, which is renamed over the target only once everything is written. A target that is
+// a device or a pipe (/dev/stdout, /dev/null) is written in place instead.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes Bytes to Path atomically; false, with Reason (the system's message, e.g. "No space
+// left on device"), when any step fails, and then nothing is left behind.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& reason);

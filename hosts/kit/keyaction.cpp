@@ -1,0 +1,18 @@
+// Key actions into the PC through its port.
+#include "hosts/kit/keyaction.h"
+
+#include "platform/port.h"
+
+bool DeliverKey(const KeyAction& action) {
+  switch (action.kind) {
+    case KeyAction::Kind::kKey:
+      BiosKeyStroke(action.key.code, action.key.scan);
+      return true;
+    case KeyAction::Kind::kBreak:
+      BiosCtrlBreak();
+      return true;
+    case KeyAction::Kind::kToggleFullscreen:
+      break;
+  }
+  return false;
+}

@@ -1,0 +1,16 @@
+// What a key asks for: an entry in the BIOS type-ahead buffer, a Ctrl-Break, or one of the
+// host's own shortcuts that the PC never sees.
+#pragma once
+
+#include "hosts/kit/pckeys.h"
+
+struct KeyAction {
+  // The things a key can ask for.
+  enum class Kind { kKey, kBreak, kToggleFullscreen };
+  Kind kind = Kind::kKey;  // what to do
+  PcKey key;               // kKey: the BIOS buffer entry
+};
+
+// Hands Action to the PC: a buffer entry goes in through the keyboard interrupt, a break as
+// Ctrl-Break. False for the host's own actions, which are the host's to carry out.
+bool DeliverKey(const KeyAction& action);

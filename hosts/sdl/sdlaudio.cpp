@@ -1,0 +1,92 @@
+// The window host's speaker. The program's thread stamps each tone change with the host clock
+// and hands it over; the audio thread places the changes on the stream through the speaker
+// clock when it renders a block, with a lead of two blocks (about 11 ms of added latency).
+#include "hosts/sdl/sdlaudio.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "hosts/sdl/quietstderr.h"
+
+namespace {
+
+constexpr int16_t kAmplitude = 8000;  // about a quarter of full scale
+constexpr unsigned kBeepHz = 896;     // the BIOS beep's pitch
+
+}  // namespace
+
+bool SdlSpeaker::Open() {
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBlockSamples;
+  want.callback = Callback;
+  want.userdata = this;
+  wave_ = std::make_unique<SpeakerWave>(kSampleRate, kAmplitude);
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+  if (device_ == 0) {
+    std::fprintf(stderr, "entrybox: no audio device (%s); running without sound\n", SDL_GetError());
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlSpeaker::Tone(uint64_t micros, uint64_t programMicros, unsigned hz) {
+  if (device_ == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  incoming_.push_back({micros, programMicros, hz, SpeakerWave::Voice::kProgram});
+  pending_ = true;
+}
+
+void SdlSpeaker::Beep(uint64_t micros, uint64_t programMicros) {
+  if (device_ == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  incoming_.push_back({micros, programMicros, kBeepHz, SpeakerWave::Voice::kBeep});
+  pending_ = true;
+}
+
+void SdlSpeaker::Drain() {
+  if (device_ == 0) return;
+  for (int i = 0; i < 50; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!pending_) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void SdlSpeaker::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSpeaker::Callback(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlSpeaker*>(self)->Fill(reinterpret_cast<int16_t*>(stream),
+                                       bytes / static_cast<int>(sizeof(int16_t)));
+}
+
+void SdlSpeaker::Fill(int16_t* out, int count) {
+  const uint64_t now = clock_.Micros();
+  std::vector<SpeakerClock::Change> changes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    changes.swap(incoming_);
+  }
+  for (const SpeakerClock::Change& change : changes) timing_.Place(change, now, *wave_);
+  wave_->Render(out, static_cast<size_t>(count));
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_ = !incoming_.empty() || !wave_->Idle();
+}

@@ -1,0 +1,60 @@
+// The window host's speaker: an SDL audio stream playing the speaker's square wave. Tone
+// changes are stamped with the host's clock when the program makes them and played the same
+// time apart, a fixed short latency later, whatever the size of the device's blocks.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "hosts/kit/hostclock.h"
+#include "hosts/kit/speakerclock.h"
+#include "hosts/kit/speakerwave.h"
+
+class SdlSpeaker {
+ public:
+  // Samples a second, channels and sample format of the stream.
+  static constexpr int kSampleRate = 48000;
+  // Samples in one block the device asks for (5.3 ms).
+  static constexpr int kBlockSamples = 256;
+
+  // A speaker whose times are Clock's.
+  explicit SdlSpeaker(const HostClock& clock) : clock_(clock) {}
+  ~SdlSpeaker() { Close(); }
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  // Opens the default audio device; false, with one line on standard error, when there is none
+  // (the speaker then stays silent).
+  bool Open();
+  // From Micros on the program's tone is Hz (0: silence). ProgramMicros is the program's own
+  // time of the change, which leaves out what its sleeps overslept: tones last as long as the
+  // program meant them to even when the machine woke it late.
+  void Tone(uint64_t micros, uint64_t programMicros, unsigned hz);
+  // The BIOS's short beep, from Micros on.
+  void Beep(uint64_t micros, uint64_t programMicros);
+  // Waits until everything scheduled has been played (at most a few blocks).
+  void Drain();
+  // Stops the stream and closes the device.
+  void Close();
+
+ private:
+  static void Callback(void* self, Uint8* stream, int bytes);
+  // Fills Count samples; runs on the audio thread.
+  void Fill(int16_t* out, int count);
+
+  const HostClock& clock_;
+  SDL_AudioDeviceID device_ = 0;
+  std::mutex mutex_;                            // guards incoming_ and pending_
+  std::vector<SpeakerClock::Change> incoming_;  // changes not yet seen by the audio thread
+  bool pending_ = false;                        // the audio thread has not played all changes yet
+  // How far after "now" a change is played.
+  static constexpr double kLeadSamples = 2 * kBlockSamples;
+
+  // Audio thread only: the wave and where its changes go.
+  std::unique_ptr<SpeakerWave> wave_;
+  SpeakerClock timing_{kSampleRate, kLeadSamples};
+};

@@ -1,0 +1,179 @@
+// The window host and the entry point of `entrybox`: the program in a desktop window, with the
+// real keyboard, speaker and clock. The program's own thread does everything but the audio:
+// it pumps the window's events and presents frames whenever the program waits, and sleeps
+// (in the event wait) the rest of the time. The terminal it was started from is the text
+// screen: what the program writes in text mode goes to standard output.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "hosts/kit/hostclock.h"
+#include "hosts/kit/hostmain.h"
+#include "hosts/kit/pckeyboard.h"
+#include "hosts/sdl/sdlaudio.h"
+#include "hosts/sdl/sdlkeys.h"
+#include "hosts/sdl/sdlscreen.h"
+#include "platform/port.h"
+
+namespace {
+
+// What a closed window, SIGINT or SIGTERM ends the program with: the code a break gives.
+constexpr int kStoppedFromOutside = 255;
+
+// Below this much of a sleep left, the host sleeps it out instead of waiting for events (whose
+// timeout counts in whole milliseconds).
+constexpr uint64_t kFineSleepMicros = 2000;
+
+class WindowHost : public Host {
+ public:
+  WindowHost() : speaker_(clock_) {}
+
+  uint64_t Now() override { return clock_.Micros(); }
+
+  void Sleep(uint64_t micros) override {
+    const uint64_t programEnd = ProgramMicros() + micros;
+    const uint64_t end = Now() + micros;
+    for (;;) {
+      PumpEvents();
+      screen_.Present();
+      const uint64_t now = Now();
+      if (now >= end) {
+        // What the machine overslept is not the program's time.
+        overslept_ = now - programEnd;
+        return;
+      }
+      const uint64_t left = end - now;
+      if (left < kFineSleepMicros) {
+        std::this_thread::sleep_for(std::chrono::microseconds(left));
+        continue;
+      }
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>((left - kFineSleepMicros / 2) / 1000))) {
+        Handle(event);
+      }
+    }
+  }
+
+  void WaitForKey() override {
+    if (PumpEvents()) return;
+    screen_.Present();
+    SDL_Event event;
+    if (SDL_WaitEvent(&event)) Handle(event);
+    PumpEvents();
+  }
+
+  // The speaker is opened with the first window: a run without a display needs neither.
+  bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
+    if (!screen_.Open("entrybox", width, height, palette)) return false;
+    if (!speakerTried_) speaker_.Open();
+    speakerTried_ = true;
+    return true;
+  }
+  void ScreenChanged() override { screen_.Changed(); }
+  void CloseScreen() override { screen_.Close(); }
+
+  void Speaker(unsigned hz) override { speaker_.Tone(Now(), ProgramMicros(), hz); }
+  void Beep() override { speaker_.Beep(Now(), ProgramMicros()); }
+
+  void ProgramEnding(int) override {
+    screen_.Present();
+    speaker_.Drain();
+  }
+
+  // Releases the window and the audio device.
+  void Shutdown() {
+    speaker_.Close();
+    screen_.Close();
+  }
+
+ private:
+  // Handles every event waiting; true when any arrived.
+  bool PumpEvents() {
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      Handle(event);
+      any = true;
+    }
+    return any;
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw HostStop{kStoppedFromOutside};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw HostStop{kStoppedFromOutside};
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.FocusLost();
+        screen_.WindowEvent(event.window);
+        break;
+      case SDL_KEYDOWN:
+        Act(keyboard_.KeyDown(FromSdl(event.key.keysym), event.key.repeat != 0));
+        break;
+      case SDL_KEYUP:
+        keyboard_.KeyUp(FromSdl(event.key.keysym));
+        break;
+      case SDL_TEXTINPUT:
+        Act(keyboard_.TextInput(event.text.text));
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Act(const std::vector<KeyAction>& actions) {
+    for (const KeyAction& action : actions) {
+      if (DeliverKey(action)) continue;
+      if (action.kind == KeyAction::Kind::kToggleFullscreen) screen_.ToggleFullscreen();
+    }
+  }
+
+  // The program's clock: the host's, less what sleeps overslept (the time the program meant to
+  // sleep passes exactly; the time it runs or waits for keys passes as it does).
+  uint64_t ProgramMicros() { return Now() - overslept_; }
+
+  HostClock clock_;
+  uint64_t overslept_ = 0;  // host time the program's sleeps lasted beyond what it asked
+  SdlScreen screen_;
+  SdlSpeaker speaker_;
+  PcKeyboard keyboard_;
+  bool speakerTried_ = false;
+};
+
+constexpr const char* kUsage =
+    "usage: entrybox\n"
+    "Runs the entry box demonstration in a window. EGAVGA.BGI and LITT.CHR must be in the\n"
+    "current directory. Alt+Enter switches between the window and full screen.\n";
+
+}  // namespace
+
+int HostMain(int argc, char** argv, const std::function<void()>& program) {
+  // The program takes nothing from its command line; only a request for help is answered.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  // The events system also turns SIGINT and SIGTERM into a quit event.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "entrybox: cannot start SDL (%s)\n", SDL_GetError());
+    return 1;
+  }
+  int code = 0;
+  {
+    WindowHost host;
+    InstallHost(&host);
+    code = RunProgram(program);
+    std::fflush(stdout);
+    host.Shutdown();
+    InstallHost(nullptr);
+  }
+  SDL_Quit();
+  return code;
+}

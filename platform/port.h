@@ -1,0 +1,88 @@
+// The emulated PC's one port to the outside, both ways. A host (a window, a browser page, the
+// headless runner) implements Host, the real machine around the PC: time, sleeping, the
+// screen, the speaker. It drives the PC only through the procedures below: it runs a program,
+// delivers key strokes and breaks from the keyboard, and reads video memory and the palette to
+// show them. No host includes any other header of platform/.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "platform/formats/driverfile.h"
+
+// ---- What the PC asks of its host ---------------------------------------------------------
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Microseconds since the program started.
+  virtual uint64_t Now() = 0;
+  // Lets Micros microseconds pass without using the processor; keys may arrive meanwhile.
+  virtual void Sleep(uint64_t micros) = 0;
+  // Waits, without using the processor, until a key may have arrived.
+  virtual void WaitForKey() = 0;
+
+  // Shows the graphics screen (video memory of Width x Height in Palette); false: no display.
+  virtual bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) = 0;
+  // Video memory changed; the host shows it the next time it waits.
+  virtual void ScreenChanged() = 0;
+  // Leaves graphics: the text screen the program started from is back.
+  virtual void CloseScreen() = 0;
+
+  // The speaker: a square wave of Hz, or silence for 0.
+  virtual void Speaker(unsigned hz) = 0;
+  // The BIOS's short beep for a key that found the type-ahead buffer full.
+  virtual void Beep() = 0;
+
+  // The platform is up and the program's first step comes next.
+  virtual void ProgramStarting() {}
+  // The program is ending with Code; called once, before the unwinding reaches RunProgram.
+  virtual void ProgramEnding(int code) = 0;
+};
+
+// Makes Host the one the PC uses; nullptr uninstalls it.
+void InstallHost(Host* host);
+
+// ---- Running a program --------------------------------------------------------------------
+
+// Free heap of a program this size in 640 KiB of conventional memory under DOS.
+constexpr size_t kDefaultHeapBytes = 560000;
+
+// Runs Program on the installed host the way DOS starts it: the run-time (a heap of HeapBytes),
+// the keyboard and speaker services and the graphics kernel are brought up in that order, then
+// Program runs; returns its exit code (0 when it returns normally).
+int RunProgram(const std::function<void()>& program, size_t heapBytes = kDefaultHeapBytes);
+
+// What a host throws from inside a wait to stop the program from outside (a closed window, a
+// finished script); RunProgram returns Code without telling the host the program ended.
+struct HostStop {
+  int code;  // what RunProgram returns
+};
+
+// ---- The keyboard -------------------------------------------------------------------------
+
+// The keyboard interrupt: a key with character Code and scan code Scan goes into the
+// type-ahead buffer, or, with the buffer full (15 keys), is dropped with a beep.
+void BiosKeyStroke(uint8_t code, uint8_t scan);
+// Ctrl-Break: empties the buffer, leaves a 0 key in it and raises the break flag.
+void BiosCtrlBreak();
+
+// ---- The screen ---------------------------------------------------------------------------
+
+constexpr int kVideoMaxWidth = 640;   // widest mode the video memory holds
+constexpr int kVideoMaxHeight = 480;  // tallest mode the video memory holds
+
+// Video memory as a host reads it: one colour number (0..15) a pixel, Pitch bytes a row.
+struct ScreenView {
+  const uint8_t* pixels = nullptr;  // the top left pixel
+  int width = 0, height = 0;        // the current mode's size (640 x 480 before any)
+  int pitch = 0;                    // bytes from one row to the next
+};
+
+// Video memory now.
+ScreenView VideoScreen();
+// The colours the DAC shows for colour numbers 0 to 15.
+const std::array<DacColour, 16>& VideoPalette();

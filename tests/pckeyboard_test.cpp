@@ -1,0 +1,446 @@
+// Tests of the PC keyboard rules: key events (HID usage codes) and text as BIOS buffer entries,
+// and the code page 437 table and UTF-8 decoder under them.
+#include "hosts/kit/pckeyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "hosts/kit/cp437.h"
+
+namespace {
+
+// ---- Code page 437 and UTF-8 ------------------------------------------------------------
+
+TEST(Cp437, TypeableCharactersAndTheirCodes) {
+  struct Case {
+    char32_t c;
+    int code;  // -1: nothing
+  };
+  for (const Case& c : {
+           Case{0, -1},        Case{'\r', -1},       Case{31, -1},     Case{' ', 32},
+           Case{'~', 126},     Case{127, -1},        Case{0x80, -1},   Case{0x9F, -1},
+           Case{U'Ç', 128},    Case{U'ü', 129},      Case{U'é', 130},  Case{U'Å', 143},
+           Case{U'É', 144},    Case{U'¥', 157},      Case{U'₧', 158},  Case{U'ƒ', 159},
+           Case{U'á', 160},    Case{U'»', 175},      Case{U'░', 176},  Case{U'│', 179},
+           Case{U'╬', 206},    Case{U'█', 219},      Case{U'▀', 223},  Case{U'α', 224},
+           Case{U'ß', 225},    Case{U'µ', 230},      Case{U'∩', 239},  Case{U'≡', 240},
+           Case{U'■', 254},    Case{0x00A0, 255},    Case{U'€', -1},   Case{U'ą', -1},
+           Case{U'☺', -1},     Case{U'⌂', -1},       Case{0xFFFD, -1}, Case{0x1F600, -1},
+           Case{0x110000, -1}, Case{0x100000C7, -1},
+       }) {
+    const std::optional<uint8_t> got = Cp437FromUnicode(c.c);
+    EXPECT_EQ(got ? *got : -1, c.code) << "U+" << std::hex << static_cast<uint32_t>(c.c);
+  }
+}
+
+TEST(Cp437, EveryCodeComesFromExactlyOneCharacter) {
+  // A slip in the table (a character twice, a wrong one) leaves a code without its character
+  // or gives one code two.
+  std::map<int, char32_t> seen;
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    if (const std::optional<uint8_t> code = Cp437FromUnicode(c)) {
+      EXPECT_TRUE(seen.emplace(*code, c).second)
+          << "code " << int{*code} << " from U+" << std::hex << static_cast<uint32_t>(c)
+          << " and U+" << static_cast<uint32_t>(seen[*code]);
+    }
+  }
+  EXPECT_EQ(seen.size(), 95u + 128u);
+  for (int code = 32; code <= 255; ++code) EXPECT_EQ(seen.count(code), code == 127 ? 0u : 1u);
+}
+
+std::u32string Decoded(std::string_view bytes) {
+  const std::vector<char32_t> characters = DecodeUtf8(bytes);
+  return {characters.begin(), characters.end()};
+}
+
+TEST(Utf8, DecodesGoodTextAndReplacesEachBrokenSequence) {
+  constexpr char32_t R = 0xFFFD;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u32string want;
+  };
+  for (const Case& c : {
+           Case{"ASCII", "Az~", U"Az~"},
+           Case{"NUL inside", std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+           Case{"two, three and four bytes", "é€😀", U"é€😀"},
+           Case{"the ends of each length", "\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF",
+                U"\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF"},
+           Case{"lone continuation", "a\x80z", {'a', R, 'z'}},
+           Case{"bytes never used", "\xC0\xC1\xF5\xFF", {R, R, R, R}},
+           Case{"overlong slash", "\xC0\xAF", {R, R}},
+           Case{"overlong three-byte", "\xE0\x80\xAF", {R, R, R}},
+           Case{"surrogate", "\xED\xA0\x80", {R, R, R}},
+           Case{"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+           Case{"truncated at the end", "a\xC3", {'a', R}},
+           Case{"truncated three-byte", "\xE2\x82", {R}},
+           Case{"truncated four-byte, then ASCII",
+                "\xF0\x9F\x98"
+                "A",
+                {R, 'A'}},
+           Case{"lead byte breaks a sequence", "\xE2\xC3\xA9", {R, U'é'}},
+       }) {
+    EXPECT_EQ(Decoded(c.bytes), c.want) << c.name;
+  }
+}
+
+TEST(Utf8, ReadsNothingPastTheEndOfTheView) {
+  // The bytes after the view would complete the sequence.
+  const std::string euro = "\xE2\x82\xAC";
+  EXPECT_EQ(Decoded(std::string_view(euro).substr(0, 2)), U"\uFFFD");
+  EXPECT_EQ(Decoded(std::string_view(euro).substr(0, 0)), U"");
+}
+
+// ---- The keyboard ----------------------------------------------------------------------
+
+// A character key whose layout puts Layout on it.
+KeyEvent C(uint16_t usage, char32_t layout, uint16_t mods = 0) {
+  return {usage, layout, mods};
+}
+// A key without a character.
+KeyEvent K(uint16_t usage, uint16_t mods = 0) {
+  return {usage, 0, mods};
+}
+
+// One event of a window's event loop.
+struct Event {
+  enum Type { kDown, kRepeat, kUp, kText, kFocusLost } type;
+  KeyEvent key{};
+  std::string text;
+};
+Event Down(KeyEvent key) {
+  return {Event::kDown, key, {}};
+}
+Event Repeat(KeyEvent key) {
+  return {Event::kRepeat, key, {}};
+}
+Event Up(KeyEvent key) {
+  return {Event::kUp, key, {}};
+}
+Event Text(std::string text) {
+  return {Event::kText, {}, std::move(text)};
+}
+Event FocusLost() {
+  return {Event::kFocusLost, {}, {}};
+}
+
+std::string Describe(const KeyAction& action) {
+  switch (action.kind) {
+    case KeyAction::Kind::kBreak:
+      return "break";
+    case KeyAction::Kind::kToggleFullscreen:
+      return "toggle";
+    case KeyAction::Kind::kKey:
+      break;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%d/%02X", action.key.code, action.key.scan);
+  return text;
+}
+
+// Everything a fresh keyboard asks for over Events, as "code/scan" (code in decimal, scan in
+// hex), "break" and "toggle", separated by spaces.
+std::string Entries(const std::vector<Event>& events) {
+  PcKeyboard keyboard;
+  std::string out;
+  auto add = [&](const std::vector<KeyAction>& actions) {
+    for (const KeyAction& action : actions) out += (out.empty() ? "" : " ") + Describe(action);
+  };
+  for (const Event& e : events) {
+    switch (e.type) {
+      case Event::kDown:
+        add(keyboard.KeyDown(e.key, false));
+        break;
+      case Event::kRepeat:
+        add(keyboard.KeyDown(e.key, true));
+        break;
+      case Event::kUp:
+        keyboard.KeyUp(e.key);
+        break;
+      case Event::kText:
+        add(keyboard.TextInput(e.text));
+        break;
+      case Event::kFocusLost:
+        keyboard.FocusLost();
+        break;
+    }
+  }
+  return out;
+}
+
+// A named sequence of events and everything it must enter.
+struct Sequence {
+  const char* name;
+  std::vector<Event> events;
+  std::string want;
+};
+
+void ExpectAll(const std::vector<Sequence>& cases) {
+  for (const Sequence& c : cases) EXPECT_EQ(Entries(c.events), c.want) << c.name;
+}
+
+constexpr uint16_t kShift = kModLeftShift, kCtrl = kModLeftCtrl, kAlt = kModLeftAlt;
+constexpr uint16_t kAltGr = kModRightAlt, kCaps = kModCapsLock, kNum = kModNumLock;
+
+TEST(PcKeyboard, TypingTakesTheCharacterFromTheTextAndTheScanCodeFromTheKey) {
+  ExpectAll({
+      {"a", {Down(C(hid::kA, 'a')), Text("a")}, "97/1E"},
+      {"Shift+a", {Down(C(hid::kA, 'a', kShift)), Text("A")}, "65/1E"},
+      {"Caps a", {Down(C(hid::kA, 'a', kCaps)), Text("A")}, "65/1E"},
+      {"Caps Shift+a", {Down(C(hid::kA, 'a', kCaps | kShift)), Text("a")}, "97/1E"},
+      {"1", {Down(C(hid::kDigit1, '1')), Text("1")}, "49/02"},
+      {"Shift+1", {Down(C(hid::kDigit1, '1', kShift)), Text("!")}, "33/02"},
+      {"0 =",
+       {Down(C(hid::kDigit0, '0')), Text("0"), Down(C(hid::kEquals, '=')), Text("=")},
+       "48/0B 61/0D"},
+      {"q ]",
+       {Down(C(hid::kQ, 'q')), Text("q"), Down(C(hid::kRightBracket, ']')), Text("]")},
+       "113/10 93/1B"},
+      {"Shift+' `",
+       {Down(C(hid::kApostrophe, '\'', kShift)), Text("\""), Down(C(hid::kGrave, '`')), Text("`")},
+       "34/28 96/29"},
+      {"\\ z /",
+       {Down(C(hid::kBackslash, '\\')), Text("\\"), Down(C(hid::kZ, 'z')), Text("z"),
+        Down(C(hid::kSlash, '/')), Text("/")},
+       "92/2B 122/2C 47/35"},
+      {"space", {Down(C(hid::kSpace, ' ')), Text(" ")}, "32/39"},
+      {"Shift+space", {Down(C(hid::kSpace, ' ', kShift)), Text(" ")}, "32/39"},
+      {"ISO keys: # beside Enter, < beside Shift",
+       {Down(C(hid::kNonUsHash, '#')), Text("#"), Down(C(hid::kNonUsBackslash, '<')), Text("<")},
+       "35/2B 60/56"},
+      {"French é on the 2 key", {Down(C(hid::kDigit2, 0xE9)), Text("é")}, "130/03"},
+      {"German ü on the [ key", {Down(C(hid::kLeftBracket, 0xFC)), Text("ü")}, "129/1A"},
+      {"French a on the Q key", {Down(C(hid::kQ, 'a')), Text("a")}, "97/10"},
+      {"AltGr+E's € (not in the code page), then a",
+       {Down(C(hid::kE, 'e', kAltGr)), Text("€"), Down(C(hid::kA, 'a')), Text("a")},
+       "97/1E"},
+      {"Polish ą", {Down(C(hid::kA, 'a', kAltGr)), Text("ą")}, ""},
+      {"AltGr+Q's @ goes through", {Down(C(hid::kQ, 'q', kAltGr)), Text("@")}, "64/10"},
+      {"AltGr+7's {", {Down(C(hid::kDigit7, '7', kAltGr)), Text("{")}, "123/08"},
+      {"dead key alone", {Down(C(hid::kEquals, 0xB4)), Up(C(hid::kEquals, 0xB4))}, ""},
+      {"dead key, then e",
+       {Down(C(hid::kEquals, 0xB4)), Up(C(hid::kEquals, 0xB4)), Down(C(hid::kE, 'e')), Text("é")},
+       "130/12"},
+      {"input method text", {Text("é"), Text("ab")}, "130/00 97/00 98/00"},
+      {"text after the key's own", {Down(C(hid::kA, 'a')), Text("a"), Text("é")}, "97/1E 130/00"},
+      {"two characters from one key", {Down(C(hid::kE, 'e')), Text("éa")}, "130/12 97/00"},
+      {"a control character in text", {Down(C(hid::kA, 'a')), Text("\t")}, ""},
+      {"auto-repeat",
+       {Down(C(hid::kA, 'a')), Text("a"), Repeat(C(hid::kA, 'a')), Text("a")},
+       "97/1E 97/1E"},
+      {"a key the US keyboard lacks", {Down(K(hid::kInternational3)), Text("¥")}, "157/00"},
+  });
+}
+
+TEST(PcKeyboard, KeysWithoutACharacterAndTheirShiftCtrlAltEntries) {
+  struct Row {
+    uint16_t key;
+    const char *plain, *shift, *ctrl, *alt;  // "" for nothing
+  };
+  const Row rows[] = {
+      {hid::kF1, "0/3B", "0/54", "0/5E", "0/68"},
+      {hid::kF2, "0/3C", "0/55", "0/5F", "0/69"},
+      {hid::kF3, "0/3D", "0/56", "0/60", "0/6A"},
+      {hid::kF4, "0/3E", "0/57", "0/61", "0/6B"},
+      {hid::kF5, "0/3F", "0/58", "0/62", "0/6C"},
+      {hid::kF6, "0/40", "0/59", "0/63", "0/6D"},
+      {hid::kF7, "0/41", "0/5A", "0/64", "0/6E"},
+      {hid::kF8, "0/42", "0/5B", "0/65", "0/6F"},
+      {hid::kF9, "0/43", "0/5C", "0/66", "0/70"},
+      {hid::kF10, "0/44", "0/5D", "0/67", "0/71"},
+      {hid::kF11, "0/85", "0/87", "0/89", "0/8B"},
+      {hid::kF12, "0/86", "0/88", "0/8A", "0/8C"},
+      {hid::kHome, "0/47", "0/47", "0/77", ""},
+      {hid::kUp, "0/48", "0/48", "", ""},
+      {hid::kPageUp, "0/49", "0/49", "0/84", ""},
+      {hid::kLeft, "0/4B", "0/4B", "0/73", ""},
+      {hid::kRight, "0/4D", "0/4D", "0/74", ""},
+      {hid::kEnd, "0/4F", "0/4F", "0/75", ""},
+      {hid::kDown, "0/50", "0/50", "", ""},
+      {hid::kPageDown, "0/51", "0/51", "0/76", ""},
+      {hid::kInsert, "0/52", "0/52", "", ""},
+      {hid::kDelete, "0/53", "0/53", "", ""},
+      {hid::kEnter, "13/1C", "13/1C", "10/1C", "toggle"},
+      {hid::kKeypadEnter, "13/1C", "13/1C", "10/1C", "toggle"},
+      {hid::kEscape, "27/01", "27/01", "27/01", ""},
+      {hid::kBackspace, "8/0E", "8/0E", "127/0E", ""},
+      {hid::kTab, "9/0F", "0/0F", "", ""},
+      {hid::kPrintScreen, "", "", "0/72", ""},
+  };
+  // Either key of each modifier; NumLock changes nothing here. Alt wins over Ctrl, Ctrl over
+  // Shift.
+  struct Modifier {
+    uint16_t mod;
+    const char* Row::*want;
+  };
+  const Modifier modifiers[] = {
+      {0, &Row::plain},
+      {kModLeftShift, &Row::shift},
+      {kModRightShift, &Row::shift},
+      {kModLeftCtrl, &Row::ctrl},
+      {kModRightCtrl | kModShift, &Row::ctrl},
+      {kModLeftAlt, &Row::alt},
+      {kModRightAlt | kModCtrl, &Row::alt},
+  };
+  for (const Row& row : rows) {
+    for (const Modifier& m : modifiers) {
+      for (const uint16_t num : {uint16_t{0}, kNum}) {
+        const KeyEvent key = K(row.key, static_cast<uint16_t>(m.mod | num));
+        EXPECT_EQ(Entries({Down(key)}), row.*m.want)
+            << "usage " << std::hex << row.key << " mod " << key.mods;
+      }
+    }
+  }
+}
+
+TEST(PcKeyboard, KeypadDigitsWithNumLockCursorKeysWithout) {
+  struct Row {
+    uint16_t key;
+    const char* text;  // what the desktop types with NumLock
+    const char *digit, *cursor, *ctrl;
+  };
+  const Row rows[] = {
+      {hid::kKeypad7, "7", "55/47", "0/47", "0/77"},
+      {hid::kKeypad8, "8", "56/48", "0/48", ""},
+      {hid::kKeypad9, "9", "57/49", "0/49", "0/84"},
+      {hid::kKeypad4, "4", "52/4B", "0/4B", "0/73"},
+      {hid::kKeypad5, "5", "53/4C", "", ""},
+      {hid::kKeypad6, "6", "54/4D", "0/4D", "0/74"},
+      {hid::kKeypad1, "1", "49/4F", "0/4F", "0/75"},
+      {hid::kKeypad2, "2", "50/50", "0/50", ""},
+      {hid::kKeypad3, "3", "51/51", "0/51", "0/76"},
+      {hid::kKeypad0, "0", "48/52", "0/52", ""},
+      {hid::kKeypadPeriod, ".", "46/53", "0/53", ""},
+      {hid::kKeypadPeriod, ",", "44/53", "0/53", ""},  // a German layout's decimal comma
+  };
+  // The text follows every key-down, as if the desktop always typed the digit: only the digit
+  // states may take it.
+  struct State {
+    uint16_t mod;
+    const char* Row::*want;
+  };
+  const State states[] = {
+      {kNum, &Row::digit},           {kShift, &Row::digit}, {0, &Row::cursor},
+      {kNum | kShift, &Row::cursor}, {kCtrl, &Row::ctrl},   {kNum | kCtrl, &Row::ctrl},
+  };
+  for (const Row& row : rows) {
+    for (const State& s : states) {
+      EXPECT_EQ(Entries({Down(K(row.key, s.mod)), Text(row.text)}), row.*s.want)
+          << "usage " << std::hex << row.key << " " << row.text << " mod " << s.mod;
+    }
+    EXPECT_EQ(Entries({Down(K(row.key, kNum | kAlt)), Text(row.text)}), "")
+        << "usage " << std::hex << row.key;
+  }
+  ExpectAll({
+      {"keypad / * - +",
+       {Down(K(hid::kKeypadDivide)), Text("/"), Down(K(hid::kKeypadMultiply)), Text("*"),
+        Down(K(hid::kKeypadMinus)), Text("-"), Down(K(hid::kKeypadPlus)), Text("+")},
+       "47/35 42/37 45/4A 43/4E"},
+      {"Ctrl and Alt with the keypad's operators",
+       {Down(K(hid::kKeypadMinus, kCtrl)), Text("-"), Down(K(hid::kKeypadPlus, kAlt)), Text("+")},
+       ""},
+  });
+}
+
+TEST(PcKeyboard, CtrlGivesControlCodesAndDropsTheTextThatStillComes) {
+  ExpectAll({
+      {"Ctrl+a", {Down(C(hid::kA, 'a', kCtrl)), Text("a")}, "1/1E"},
+      {"Ctrl+z", {Down(C(hid::kZ, 'z', kCtrl)), Text("z")}, "26/2C"},
+      {"right Ctrl+Shift+m", {Down(C(hid::kM, 'm', kModRightCtrl | kShift)), Text("M")}, "13/32"},
+      {"Ctrl+Caps a", {Down(C(hid::kA, 'a', kCtrl | kCaps)), Text("A")}, "1/1E"},
+      {"French a on the Q key", {Down(C(hid::kQ, 'a', kCtrl)), Text("a")}, "1/10"},
+      {"Russian ф on the A key", {Down(C(hid::kA, 0x444, kCtrl)), Text("ф")}, "1/1E"},
+      {"Ctrl+[", {Down(C(hid::kLeftBracket, '[', kCtrl)), Text("[")}, "27/1A"},
+      {"Ctrl+\\", {Down(C(hid::kBackslash, '\\', kCtrl)), Text("\\")}, "28/2B"},
+      {"Ctrl+]", {Down(C(hid::kRightBracket, ']', kCtrl)), Text("]")}, "29/1B"},
+      {"Ctrl+6", {Down(C(hid::kDigit6, '6', kCtrl)), Text("6")}, "30/07"},
+      {"Ctrl+Shift+-", {Down(C(hid::kMinus, '-', kCtrl | kShift)), Text("_")}, "31/0C"},
+      {"Ctrl+2", {Down(C(hid::kDigit2, '2', kCtrl)), Text("2")}, "0/03"},
+      {"Ctrl+space", {Down(C(hid::kSpace, ' ', kCtrl)), Text(" ")}, "32/39"},
+      {"Ctrl+. enters nothing, nor its text", {Down(C(hid::kPeriod, '.', kCtrl)), Text(".")}, ""},
+      {"Ctrl+1", {Down(C(hid::kDigit1, '1', kCtrl)), Text("1")}, ""},
+      {"Ctrl+<", {Down(C(hid::kNonUsBackslash, '<', kCtrl)), Text("<")}, ""},
+      {"auto-repeat", {Down(C(hid::kC, 'c', kCtrl)), Repeat(C(hid::kC, 'c', kCtrl))}, "3/2E 3/2E"},
+      {"text while Ctrl is down", {Down(K(hid::kLeftCtrl, kCtrl)), Text("x")}, ""},
+      {"text once Ctrl is up",
+       {Down(K(hid::kLeftCtrl, kCtrl)), Up(K(hid::kLeftCtrl)), Text("x")},
+       "120/00"},
+  });
+}
+
+TEST(PcKeyboard, LeftAltGivesScanCodesOnlyAndDropsTheText) {
+  ExpectAll({
+      {"Alt+a", {Down(C(hid::kA, 'a', kAlt)), Text("a")}, "0/1E"},
+      {"Alt+Shift+z", {Down(C(hid::kZ, 'z', kAlt | kShift)), Text("Z")}, "0/2C"},
+      {"Alt+Ctrl+q", {Down(C(hid::kQ, 'q', kAlt | kCtrl))}, "0/10"},
+      {"French a on the Q key names a", {Down(C(hid::kQ, 'a', kAlt)), Text("a")}, "0/1E"},
+      {"Alt+1", {Down(C(hid::kDigit1, '1', kAlt)), Text("1")}, "0/78"},
+      {"Alt+9", {Down(C(hid::kDigit9, '9', kAlt)), Text("9")}, "0/80"},
+      {"Alt+0", {Down(C(hid::kDigit0, '0', kAlt)), Text("0")}, "0/81"},
+      {"Alt+-", {Down(C(hid::kMinus, '-', kAlt)), Text("-")}, "0/82"},
+      {"Alt+=", {Down(C(hid::kEquals, '=', kAlt)), Text("=")}, "0/83"},
+      {"Alt+space", {Down(C(hid::kSpace, ' ', kAlt)), Text(" ")}, "32/39"},
+      {"Alt+[", {Down(C(hid::kLeftBracket, '[', kAlt)), Text("[")}, ""},
+      {"text while Alt is down", {Down(K(hid::kLeftAlt, kAlt)), Text("x")}, ""},
+      {"right Alt lets the text through", {Down(C(hid::kA, 'a', kAltGr)), Text("a")}, "97/1E"},
+  });
+}
+
+TEST(PcKeyboard, BreakFullscreenModifiersAndRepeat) {
+  ExpectAll({
+      {"Ctrl+Pause", {Down(K(hid::kPause, kCtrl)), Repeat(K(hid::kPause, kCtrl))}, "break"},
+      {"right Ctrl+ScrollLock", {Down(K(hid::kScrollLock, kModRightCtrl))}, "break"},
+      {"Pause and ScrollLock alone",
+       {Down(K(hid::kPause)), Down(K(hid::kScrollLock)), Text("x")},
+       ""},
+      {"Alt+Enter, held", {Down(K(hid::kEnter, kAlt)), Repeat(K(hid::kEnter, kAlt))}, "toggle"},
+      {"lone modifiers and locks",
+       {Down(K(hid::kLeftShift, kShift)), Down(K(hid::kRightShift, kModShift)),
+        Down(K(hid::kRightCtrl, kModRightCtrl)), Down(K(hid::kRightAlt, kAltGr)),
+        Down(K(hid::kLeftGui, kModLeftGui)), Down(K(hid::kCapsLock, kCaps)),
+        Down(K(hid::kNumLock, kNum))},
+       ""},
+      {"a modifier between a key and its text",
+       {Down(C(hid::kA, 'a')), Down(K(hid::kLeftShift, kShift)), Text("a")},
+       "97/1E"},
+      {"keys a desktop knows and the PC lacks",
+       {Down(K(hid::kApplication)), Down(K(hid::kF13)), Down(K(hid::kVolumeUp)),
+        Down(K(hid::kNone)), Down(K(hid::kUsageCount))},
+       ""},
+      {"auto-repeat of a cursor key",
+       {Down(K(hid::kLeft)), Repeat(K(hid::kLeft)), Repeat(K(hid::kLeft))},
+       "0/4B 0/4B 0/4B"},
+  });
+}
+
+TEST(PcKeyboard, NothingComesFromAKeyThatWasDownWhenFocusWent) {
+  ExpectAll({
+      {"the character key's text", {Down(C(hid::kA, 'a')), FocusLost(), Text("a")}, ""},
+      {"its auto-repeat",
+       {Down(C(hid::kA, 'a')), Text("a"), FocusLost(), Repeat(C(hid::kA, 'a')), Text("a")},
+       "97/1E"},
+      {"a cursor key's auto-repeat",
+       {Down(K(hid::kLeft)), FocusLost(), Repeat(K(hid::kLeft))},
+       "0/4B"},
+      {"a repeat after the key went up",
+       {Down(K(hid::kLeft)), Up(K(hid::kLeft)), Repeat(K(hid::kLeft))},
+       "0/4B"},
+      {"typing afterwards",
+       {Down(C(hid::kA, 'a')), FocusLost(), Down(C(hid::kB, 'b')), Text("b"),
+        Repeat(C(hid::kB, 'b')), Text("b")},
+       "98/30 98/30"},
+      {"a Ctrl that was down",
+       {Down(K(hid::kLeftCtrl, kCtrl)), FocusLost(), Text("x"), Text("é")},
+       "130/00"},
+  });
+}
+
+}  // namespace
