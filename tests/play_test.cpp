@@ -18,7 +18,7 @@
 
 #include "demo/demo.h"
 #include "hosts/headless/headless.h"
-#include "hosts/headless/script.h"
+#include "hosts/kit/script.h"
 #include "hosts/kit/png.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"

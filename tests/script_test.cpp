@@ -1,6 +1,6 @@
 // Tests of the runner's script parser: every command, the faults it names with their lines,
 // comments, blank lines and line ends.
-#include "hosts/headless/script.h"
+#include "hosts/kit/script.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/script.h"
+#include "hosts/kit/script.h"
 #include "hosts/kit/png.h"
 #include "platform/port.h"
 

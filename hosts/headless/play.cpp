@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
-#include "hosts/headless/script.h"
+#include "hosts/kit/script.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/png.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
-#include "hosts/headless/script.h"
+#include "hosts/kit/script.h"
 #include "hosts/kit/png.h"
 #include "platform/dos.h"
 #include "platform/pstring.h"

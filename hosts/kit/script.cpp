@@ -1,5 +1,5 @@
 // The headless runner's script parser: bytes in, steps or the first error out.
-#include "hosts/headless/script.h"
+#include "hosts/kit/script.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
-// The headless runner's script: one command a line, turned into key, break, wait and
-// snapshot steps. The parser is a pure function over the file's bytes.
+// The script language of the headless runner and of replays in the window: one command a line,
+// turned into key, break, wait and snapshot steps. The parser is a pure function over the bytes.
 //
 //   type TEXT        one key a character of TEXT (printable ASCII, spaces allowed)
 //   key NAME         a named key (see PcKeyForName) or Ctrl-Break
