@@ -169,27 +169,25 @@ TEST(BiosKeyboard, CtrlBreakEndsTheProgramWithCaretCAtTheTopLeft) {
 
 // ---- The wait ---------------------------------------------------------------------------
 
-uint32_t gMicros;
-uint16_t gFlags;
-
 TEST(BiosWait, Interrupt15Function86WaitsExactlyCxDxMicroseconds) {
+  uint32_t waitedMicros{};
+  uint16_t flags{};
   for (const uint32_t micros : {0u, 1u, 999u, 65535u, 65536u, 0x12345u, 1000000u}) {
     SCOPED_TRACE(micros);
-    gMicros = micros;
-    const PlayResult result = Play(
-        "wait 5000\n", +[] {
-          Sound(100);
-          Registers r;
-          r.ax = 0x8600;
-          r.cx = static_cast<uint16_t>(gMicros >> 16);
-          r.dx = static_cast<uint16_t>(gMicros);
-          r.flags = kCarryFlag;
-          Intr(0x15, r);
-          gFlags = r.flags;
-          Sound(200);
-          Wait(250);
-          NoSound();
-        });
+    waitedMicros = micros;
+    const PlayResult result = Play("wait 5000\n", [&] {
+      Sound(100);
+      Registers r;
+      r.ax = 0x8600;
+      r.cx = static_cast<uint16_t>(waitedMicros >> 16);
+      r.dx = static_cast<uint16_t>(waitedMicros);
+      r.flags = kCarryFlag;
+      Intr(0x15, r);
+      flags = r.flags;
+      Sound(200);
+      Wait(250);
+      NoSound();
+    });
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_EQ(result.trace.size(), 4u);
     EXPECT_EQ(result.trace[0].what, "sound 100");
@@ -198,7 +196,7 @@ TEST(BiosWait, Interrupt15Function86WaitsExactlyCxDxMicroseconds) {
     EXPECT_EQ(result.trace[1].micros, micros);
     EXPECT_EQ(result.trace[2].what, "nosound");
     EXPECT_EQ(result.trace[2].micros, micros + 250);
-    EXPECT_EQ(gFlags & kCarryFlag, 0);
+    EXPECT_EQ(flags & kCarryFlag, 0);
   }
 }
 

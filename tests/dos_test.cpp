@@ -15,9 +15,6 @@
 
 namespace {
 
-bool gCarriedOn;
-size_t gFree[4];
-
 // ---- The heap ---------------------------------------------------------------------------
 
 TEST(DosHeap, RunTimeErrorsPrintTheirLineAndEndTheProgram) {
@@ -59,15 +56,17 @@ TEST(DosHeap, RunTimeErrorsPrintTheirLineAndEndTheProgram) {
 }
 
 TEST(DosHeap, FreeMemGivesTheBlockBack) {
-  gCarriedOn = false;
+  bool carriedOn{};
+  size_t free[4];
+  carriedOn = false;
   const PlayResult result = Play(
-      +[] {
-        gFree[0] = HeapFree();
+      [&] {
+        free[0] = HeapFree();
         void* p;
         GetMem(p, 100);
-        gFree[1] = HeapFree();
+        free[1] = HeapFree();
         FreeMem(p, 100);
-        gFree[2] = HeapFree();
+        free[2] = HeapFree();
         for (int i = 0; i < 20; ++i) {  // twenty times the heap, a block at a time
           GetMem(p, 1000);
           static_cast<uint8_t*>(p)[999] = 1;
@@ -76,45 +75,47 @@ TEST(DosHeap, FreeMemGivesTheBlockBack) {
         void *a, *b;
         GetMem(a, 512);
         GetMem(b, 512);  // exactly the whole heap
-        gFree[3] = HeapFree();
-        gCarriedOn = true;
+        free[3] = HeapFree();
+        carriedOn = true;
       },
       1024);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(gCarriedOn);
-  EXPECT_EQ(gFree[0], 1024u);
-  EXPECT_EQ(gFree[1], 1024u - 104u);  // blocks come in multiples of 8 bytes
-  EXPECT_EQ(gFree[2], 1024u);
-  EXPECT_EQ(gFree[3], 0u);
+  EXPECT_TRUE(carriedOn);
+  EXPECT_EQ(free[0], 1024u);
+  EXPECT_EQ(free[1], 1024u - 104u);  // blocks come in multiples of 8 bytes
+  EXPECT_EQ(free[2], 1024u);
+  EXPECT_EQ(free[3], 0u);
 }
 
 TEST(DosHeap, WhatAHaltedRunHeldIsFreeForTheNextRun) {
+  size_t free[4];
+  bool carriedOn{};
   constexpr size_t kHeap = 40000;
   const PlayResult first = Play(
-      +[] {
+      [&] {
         void* p;
         GetMem(p, 20000);
         int16_t driver = VGA, mode = VGAHi;
         InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
         SetTextStyle(SmallFont, HorizDir, 4);
-        gFree[0] = HeapFree();
+        free[0] = HeapFree();
         Halt(3);
       },
       kHeap);
   EXPECT_EQ(first.exitCode, 3);
-  EXPECT_LT(gFree[0], kHeap - 20000);
-  gCarriedOn = false;
+  EXPECT_LT(free[0], kHeap - 20000);
+  carriedOn = false;
   const PlayResult second = Play(
-      +[] {
-        gFree[1] = HeapFree();
+      [&] {
+        free[1] = HeapFree();
         void* p;
         GetMem(p, 40000);
-        gCarriedOn = true;
+        carriedOn = true;
       },
       kHeap);
   EXPECT_EQ(second.exitCode, 0);
-  EXPECT_EQ(gFree[1], kHeap);
-  EXPECT_TRUE(gCarriedOn);
+  EXPECT_EQ(free[1], kHeap);
+  EXPECT_TRUE(carriedOn);
 }
 
 // ---- Halt -------------------------------------------------------------------------------
@@ -135,14 +136,18 @@ class QuietHost : public Host {
   std::vector<int> endings;
 };
 
-uint16_t gExitCode;
-int gDepthReached;
+// How deep Descend went, and whether anything ran after its Halt.
+struct Descent {
+  uint16_t exitCode = 0;
+  int depthReached = 0;
+  bool carriedOn = false;
+};
 
-void Descend(int depth) {
-  gDepthReached = depth;
-  if (depth == 200) Halt(gExitCode);
-  if (depth < 1000) Descend(depth + 1);
-  gCarriedOn = true;  // never: Halt does not come back
+void Descend(int depth, Descent& descent) {
+  descent.depthReached = depth;
+  if (depth == 200) Halt(descent.exitCode);
+  if (depth < 1000) Descend(depth + 1, descent);
+  descent.carriedOn = true;  // never: Halt does not come back
 }
 
 TEST(DosHalt, HaltFromDeepInsideIsWhatRunProgramReturns) {
@@ -150,16 +155,16 @@ TEST(DosHalt, HaltFromDeepInsideIsWhatRunProgramReturns) {
     SCOPED_TRACE(code);
     QuietHost host;
     InstallHost(&host);
-    gExitCode = code;
-    gCarriedOn = false;
-    const int returned = RunProgram(+[] {
-      Descend(1);
-      gCarriedOn = true;
+    Descent descent;
+    descent.exitCode = code;
+    const int returned = RunProgram([&] {
+      Descend(1, descent);
+      descent.carriedOn = true;
     });
     InstallHost(nullptr);
     EXPECT_EQ(returned, code);
-    EXPECT_EQ(gDepthReached, 200);
-    EXPECT_FALSE(gCarriedOn);
+    EXPECT_EQ(descent.depthReached, 200);
+    EXPECT_FALSE(descent.carriedOn);
     EXPECT_EQ(host.endings, std::vector<int>{code});
   }
 }

@@ -69,26 +69,29 @@ Box InkBox(const PalettePng& screen, int colour = -1) {
 
 // ---- Start and end ----------------------------------------------------------------------
 
-int16_t gDriver, gMode, gResult, gMaxX, gMaxY;
-
 TEST(GraphStart, DetectFindsTheVgaAndTheDefaultsAreWhiteSolidAnd8x8) {
-  const PlayResult result = Play(+[] {
-    gDriver = Detect;
-    gMode = 0;
-    InitGraph(gDriver, gMode, ENTRYBOX_BUILD_DIR);
-    gResult = GraphResult();
-    gMaxX = GetMaxX();
-    gMaxY = GetMaxY();
+  int16_t driver{};
+  int16_t mode{};
+  int16_t graphResult{};
+  int16_t maxX{};
+  int16_t maxY{};
+  const PlayResult result = Play([&] {
+    driver = Detect;
+    mode = 0;
+    InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
+    graphResult = GraphResult();
+    maxX = GetMaxX();
+    maxY = GetMaxY();
     Line(0, 0, 9, 0);
     Bar(0, 2, 9, 4);
     OutTextXY(20, 8, "Ag");
   });
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(gDriver, VGA);
-  EXPECT_EQ(gMode, VGAHi);
-  EXPECT_EQ(gResult, grOk);
-  EXPECT_EQ(gMaxX, 639);
-  EXPECT_EQ(gMaxY, 479);
+  EXPECT_EQ(driver, VGA);
+  EXPECT_EQ(mode, VGAHi);
+  EXPECT_EQ(graphResult, grOk);
+  EXPECT_EQ(maxX, 639);
+  EXPECT_EQ(maxY, 479);
   PalettePng expected = FilledScreen(0);
   PaintRect(expected, 0, 0, 9, 0, 15);
   PaintRect(expected, 0, 2, 9, 4, 15);
@@ -103,9 +106,12 @@ struct BadDriverCase {
   int16_t result;
 };
 
-std::string gDirectory;
-
 TEST(GraphStart, InitGraphFailsOnAMissingOrBrokenDriverAndDrawsNothing) {
+  std::string directory{};
+  int16_t mode{};
+  int16_t driver{};
+  int16_t graphResult{};
+  int16_t maxX{};
   static const BadDriverCase kCases[] = {
       {"missing", nullptr, VGAHi, grFileNotFound},
       {"empty", [] { return std::vector<uint8_t>{}; }, VGAHi, grInvalidDriver},
@@ -138,24 +144,26 @@ TEST(GraphStart, InitGraphFailsOnAMissingOrBrokenDriverAndDrawsNothing) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("graph-driver");
     if (c.file) WriteBytes(dir.path() / "EGAVGA.BGI", c.file());
-    gDirectory = dir.path().string();
-    gMode = c.mode;
-    const PlayResult result = Play(+[] {
-      gDriver = VGA;
-      InitGraph(gDriver, gMode, PString(gDirectory));
-      gResult = GraphResult();
-      gMaxX = GraphResult();  // reported once only
+    directory = dir.path().string();
+    mode = c.mode;
+    const PlayResult result = Play([&] {
+      driver = VGA;
+      InitGraph(driver, mode, PString(directory));
+      graphResult = GraphResult();
+      maxX = GraphResult();  // reported once only
     });
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(gDriver, c.result);
-    EXPECT_EQ(gResult, c.result);
-    EXPECT_EQ(gMaxX, grOk);
+    EXPECT_EQ(driver, c.result);
+    EXPECT_EQ(graphResult, c.result);
+    EXPECT_EQ(maxX, grOk);
     EXPECT_EQ(Events(result), std::vector<std::string>{"exit 0"});
     EXPECT_TRUE(SameScreen("graph_bad_driver", result.finalScreen, FilledScreen(0)));
   }
 }
 
 TEST(GraphStart, InitGraphNeedsHeapForTheDriver) {
+  int16_t driver{};
+  int16_t mode{};
   const size_t needed = (fs::file_size(kBuildDir / "EGAVGA.BGI") + 4096 + 7) / 8 * 8;
   const struct {
     size_t heap;
@@ -164,39 +172,40 @@ TEST(GraphStart, InitGraphNeedsHeapForTheDriver) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.heap);
     const PlayResult result = Play(
-        +[] {
-          gDriver = VGA;
-          gMode = VGAHi;
-          InitGraph(gDriver, gMode, ENTRYBOX_BUILD_DIR);
+        [&] {
+          driver = VGA;
+          mode = VGAHi;
+          InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
         },
         c.heap);
-    EXPECT_EQ(gDriver, c.driver);
+    EXPECT_EQ(driver, c.driver);
     const bool on = !Events(result).empty() && Events(result).front() == "graphics on";
     EXPECT_EQ(on, c.driver == VGA);
   }
 }
 
-size_t gHeapBefore, gHeapAfter;
-uint8_t gModeByte;
-
 TEST(GraphStart, CloseGraphGoesBackToTextAndGivesTheHeapBack) {
-  const PlayResult result = Play(+[] {
-    gHeapBefore = HeapFree();
+  size_t heapBefore{};
+  size_t heapAfter{};
+  uint8_t modeByte{};
+  int16_t maxX{};
+  const PlayResult result = Play([&] {
+    heapBefore = HeapFree();
     StartGraphics();
     SetTextStyle(SmallFont, HorizDir, 4);
     Bar(0, 0, 10, 10);
     CloseGraph();
-    gHeapAfter = HeapFree();
-    gModeByte = Mem(0x40, 0x49);
+    heapAfter = HeapFree();
+    modeByte = Mem(0x40, 0x49);
     StartGraphics();  // and graphics can start again
-    gMaxX = GetMaxX();
+    maxX = GetMaxX();
   });
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(Events(result),
             (std::vector<std::string>{"graphics on", "graphics off", "graphics on", "exit 0"}));
-  EXPECT_EQ(gHeapAfter, gHeapBefore);
-  EXPECT_EQ(gModeByte, 3);
-  EXPECT_EQ(gMaxX, 639);
+  EXPECT_EQ(heapAfter, heapBefore);
+  EXPECT_EQ(modeByte, 3);
+  EXPECT_EQ(maxX, 639);
 }
 
 // Every graphics call but CloseGraph and GraphResult needs graphics started.
@@ -241,25 +250,25 @@ const struct {
      }},
 };
 
-int gState, gCall;
-bool gCarriedOn;
-
 TEST(GraphStart, CallsWithoutGraphicsStopTheProgramWithExitCode1) {
-  for (gState = 0; gState < static_cast<int>(std::size(kUnstartedStates)); ++gState) {
-    for (gCall = 0; gCall < static_cast<int>(std::size(kUnstartedCalls)); ++gCall) {
+  int state{};
+  int call{};
+  bool carriedOn{};
+  for (state = 0; state < static_cast<int>(std::size(kUnstartedStates)); ++state) {
+    for (call = 0; call < static_cast<int>(std::size(kUnstartedCalls)); ++call) {
       SCOPED_TRACE(testing::Message()
-                   << kUnstartedCalls[gCall].name << " " << kUnstartedStates[gState].name);
-      gCarriedOn = false;
+                   << kUnstartedCalls[call].name << " " << kUnstartedStates[state].name);
+      carriedOn = false;
       testing::internal::CaptureStdout();
-      const PlayResult result = Play(+[] {
-        kUnstartedStates[gState].before();
-        kUnstartedCalls[gCall].call();
-        gCarriedOn = true;
+      const PlayResult result = Play([&] {
+        kUnstartedStates[state].before();
+        kUnstartedCalls[call].call();
+        carriedOn = true;
       });
       EXPECT_EQ(testing::internal::GetCapturedStdout(),
                 "BGI Error: Graphics not initialized (use InitGraph)\n");
       EXPECT_EQ(result.exitCode, 1);
-      EXPECT_FALSE(gCarriedOn);
+      EXPECT_FALSE(carriedOn);
       ASSERT_FALSE(result.trace.empty());
       EXPECT_EQ(result.trace.back().what, "exit 1");
     }
@@ -359,30 +368,30 @@ TEST(GraphImage, ImageSizeIsEightPixelGroupsTimesFourPlanesTimesRowsPlusSix) {
 
 constexpr size_t kGuardBytes = 32;
 constexpr uint8_t kGuardByte = 0xA5;
-Rect gRect;
-std::vector<uint8_t> gBuffer;
-uint16_t gSize;
 
 TEST(GraphImage, GetImageWritesExactlyImageSizeBytes) {
+  Rect rect{};
+  uint16_t size{};
+  std::vector<uint8_t> buffer{};
   const Rect kRects[] = {{20, 70, 410, 130},   {0, 0, 0, 0},      {3, 3, 10, 3},
                          {600, 440, 639, 479}, {5, 100, 13, 101}, {1, 1, 17, 33}};
   for (const Rect& r : kRects) {
     SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2);
-    gRect = r;
-    Play(+[] {
+    rect = r;
+    Play([&] {
       StartGraphics();
-      gSize = ImageSize(gRect.x1, gRect.y1, gRect.x2, gRect.y2);
-      gBuffer.assign(gSize + kGuardBytes, kGuardByte);
-      PutPixel(gRect.x2, gRect.y2, 8);  // the last pixel is in the last byte's plane 3
-      GetImage(gRect.x1, gRect.y1, gRect.x2, gRect.y2, gBuffer.data());
+      size = ImageSize(rect.x1, rect.y1, rect.x2, rect.y2);
+      buffer.assign(size + kGuardBytes, kGuardByte);
+      PutPixel(rect.x2, rect.y2, 8);  // the last pixel is in the last byte's plane 3
+      GetImage(rect.x1, rect.y1, rect.x2, rect.y2, buffer.data());
     });
     const int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
-    ASSERT_EQ(gSize, (width + 7) / 8 * 4 * height + 6);
-    EXPECT_EQ(gBuffer[0] | gBuffer[1] << 8, width - 1);
-    EXPECT_EQ(gBuffer[2] | gBuffer[3] << 8, height - 1);
-    EXPECT_EQ(gBuffer[gSize - 1], 0x80 >> ((width - 1) % 8));
-    for (size_t i = gSize; i < gBuffer.size(); ++i) {
-      EXPECT_EQ(gBuffer[i], kGuardByte) << "byte " << i - gSize << " after the image";
+    ASSERT_EQ(size, (width + 7) / 8 * 4 * height + 6);
+    EXPECT_EQ(buffer[0] | buffer[1] << 8, width - 1);
+    EXPECT_EQ(buffer[2] | buffer[3] << 8, height - 1);
+    EXPECT_EQ(buffer[size - 1], 0x80 >> ((width - 1) % 8));
+    for (size_t i = size; i < buffer.size(); ++i) {
+      EXPECT_EQ(buffer[i], kGuardByte) << "byte " << i - size << " after the image";
     }
   }
 }
@@ -395,9 +404,11 @@ void PaintTestCard() {
   }
 }
 
-PalettePng gBefore, gAfter;
-
 TEST(GraphImage, GetImageThenPutImageRestoresWhatWasScribbledOver) {
+  Rect rect{};
+  PalettePng before{};
+  std::vector<uint8_t> buffer{};
+  PalettePng after{};
   const Rect kRects[] = {
       {20, 70, 410, 130},    // the entry box's
       {0, 0, 13, 9},         // top-left corner
@@ -407,45 +418,48 @@ TEST(GraphImage, GetImageThenPutImageRestoresWhatWasScribbledOver) {
   };
   for (const Rect& r : kRects) {
     SCOPED_TRACE(testing::Message() << r.x1 << "," << r.y1 << " - " << r.x2 << "," << r.y2);
-    gRect = r;
-    Play(+[] {
+    rect = r;
+    Play([&] {
       StartGraphics();
       PaintTestCard();
-      gBefore = TakeScreenShot();
-      gBuffer.assign(ImageSize(gRect.x1, gRect.y1, gRect.x2, gRect.y2), 0);
-      GetImage(gRect.x1, gRect.y1, gRect.x2, gRect.y2, gBuffer.data());
+      before = TakeScreenShot();
+      buffer.assign(ImageSize(rect.x1, rect.y1, rect.x2, rect.y2), 0);
+      GetImage(rect.x1, rect.y1, rect.x2, rect.y2, buffer.data());
       SetFillStyle(HatchFill, 5);
-      Bar(gRect.x1, gRect.y1, gRect.x2, gRect.y2);
-      Line(gRect.x1, gRect.y2, gRect.x2, gRect.y1);
-      PutImage(gRect.x1, gRect.y1, gBuffer.data(), CopyPut);
-      gAfter = TakeScreenShot();
+      Bar(rect.x1, rect.y1, rect.x2, rect.y2);
+      Line(rect.x1, rect.y2, rect.x2, rect.y1);
+      PutImage(rect.x1, rect.y1, buffer.data(), CopyPut);
+      after = TakeScreenShot();
     });
-    EXPECT_TRUE(SameScreen("graph_image_restore", gAfter, gBefore));
+    EXPECT_TRUE(SameScreen("graph_image_restore", after, before));
   }
 }
 
 TEST(GraphImage, PutImagePartlyOffTheScreenDrawsThePartOnIt) {
-  Play(+[] {
+  PalettePng before{};
+  std::vector<uint8_t> buffer{};
+  PalettePng after{};
+  Play([&] {
     StartGraphics();
     PaintTestCard();
-    gBefore = TakeScreenShot();
-    gBuffer.assign(ImageSize(0, 0, 31, 31), 0);
-    GetImage(0, 0, 31, 31, gBuffer.data());
-    PutImage(-10, -12, gBuffer.data(), CopyPut);
-    PutImage(620, 470, gBuffer.data(), CopyPut);
-    gAfter = TakeScreenShot();
+    before = TakeScreenShot();
+    buffer.assign(ImageSize(0, 0, 31, 31), 0);
+    GetImage(0, 0, 31, 31, buffer.data());
+    PutImage(-10, -12, buffer.data(), CopyPut);
+    PutImage(620, 470, buffer.data(), CopyPut);
+    after = TakeScreenShot();
   });
-  PalettePng expected = gBefore;
+  PalettePng expected = before;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      if (x >= 10 && y >= 12) Paint(expected, x - 10, y - 12, At(gBefore, x, y));
+      if (x >= 10 && y >= 12) Paint(expected, x - 10, y - 12, At(before, x, y));
     }
   }
   // The first put changed the source's corner before the second one, but the image was saved.
   for (int y = 0; y < 10; ++y) {
-    for (int x = 0; x < 20; ++x) Paint(expected, 620 + x, 470 + y, At(gBefore, x, y));
+    for (int x = 0; x < 20; ++x) Paint(expected, 620 + x, 470 + y, At(before, x, y));
   }
-  EXPECT_TRUE(SameScreen("graph_image_offscreen", gAfter, expected));
+  EXPECT_TRUE(SameScreen("graph_image_offscreen", after, expected));
 }
 
 // ---- Text -------------------------------------------------------------------------------
@@ -483,36 +497,36 @@ struct GlyphInk {
   Box box;
   bool inked = false;
 };
-GlyphInk gGlyphs[256];
 
 TEST(GraphText, SmallFontAtSize6KeepsEveryGlyphInsideItsCell) {
+  GlyphInk glyphs[256];
   // Design cells are x 0..4 and y 0..11; at size 6 (5/3) that is x..x+7 and y..y+18.
-  Play(+[] {
+  Play([&] {
     StartGraphics();
     SetTextStyle(SmallFont, HorizDir, 6);
     SetFillStyle(EmptyFill, 0);
     for (int code = 32; code < 256; ++code) {
       Bar(0, 0, 200, 200);
       OutTextXY(100, 100, PString(static_cast<unsigned char>(code)));
-      gGlyphs[code] = {InkBox(TakeScreenShot()), false};
-      gGlyphs[code].inked = !gGlyphs[code].box.Empty();
+      glyphs[code] = {InkBox(TakeScreenShot()), false};
+      glyphs[code].inked = !glyphs[code].box.Empty();
     }
   });
   for (int code = 32; code < 256; ++code) {
-    if (!gGlyphs[code].inked) continue;
+    if (!glyphs[code].inked) continue;
     SCOPED_TRACE(code);
-    const Box& b = gGlyphs[code].box;
+    const Box& b = glyphs[code].box;
     EXPECT_GE(b.x1, 100);
     EXPECT_LE(b.x2, 107);
     EXPECT_GE(b.y1, 100);
     EXPECT_LE(b.y2, 118);
   }
   for (const unsigned char c : std::string_view("AWgj.|\xB3")) {
-    EXPECT_TRUE(gGlyphs[c].inked) << "code " << int{c};
+    EXPECT_TRUE(glyphs[c].inked) << "code " << int{c};
   }
-  EXPECT_FALSE(gGlyphs[' '].inked);
+  EXPECT_FALSE(glyphs[static_cast<unsigned char>(' ')].inked);
   // The full block fills its whole cell.
-  const Box& block = gGlyphs[0xDB].box;
+  const Box& block = glyphs[0xDB].box;
   EXPECT_EQ((std::vector<int>{block.x1, block.y1, block.x2, block.y2}),
             (std::vector<int>{100, 100, 107, 118}));
 }
@@ -539,17 +553,16 @@ TEST(GraphText, EntryBoxTitleAtSize5StaysInsideItsPanel) {
   EXPECT_EQ(face.y1, shadow.y1 + 1);
 }
 
-PalettePng gStroked;
-
 // "Ag" in the small font at size 5 at (10, 10), as drawn with the real font file.
 PalettePng StrokedReference() {
-  Play(+[] {
+  PalettePng stroked;
+  Play([&] {
     StartGraphics();
     SetTextStyle(SmallFont, HorizDir, 5);
     OutTextXY(10, 10, "Ag");
-    gStroked = TakeScreenShot();
+    stroked = TakeScreenShot();
   });
-  return gStroked;
+  return stroked;
 }
 
 struct FontCase {
@@ -558,10 +571,11 @@ struct FontCase {
   int16_t result;
 };
 
-PalettePng gFallback, gSecondTry;
-int16_t gFirstResult, gSecondResult;
-
 TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
+  int16_t firstResult{};
+  PalettePng fallback{};
+  int16_t secondResult{};
+  PalettePng secondTry{};
   const PalettePng stroked = StrokedReference();
   PalettePng plain = FilledScreen(0);
   PaintText8x8(plain, 10, 10, "Ag", 1, 15);
@@ -597,43 +611,44 @@ TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
     ScratchDir dir("graph-font", ScratchDir::kEnter);
     fs::copy_file(kBuildDir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI");
     if (c.file) WriteBytes(dir.path() / "LITT.CHR", c.file());
-    const PlayResult result = Play(+[] {
+    const PlayResult result = Play([&] {
       int16_t driver = VGA, mode = VGAHi;
       InitGraph(driver, mode, "");
       SetTextStyle(DefaultFont, HorizDir, 3);
       SetTextStyle(SmallFont, HorizDir, 5);
-      gFirstResult = GraphResult();
+      firstResult = GraphResult();
       OutTextXY(10, 10, "Ag");
-      gFallback = TakeScreenShot();
+      fallback = TakeScreenShot();
       fs::copy_file(kBuildDir / "LITT.CHR", "LITT.CHR", fs::copy_options::overwrite_existing);
       SetTextStyle(SmallFont, HorizDir, 5);
-      gSecondResult = GraphResult();
+      secondResult = GraphResult();
       SetFillStyle(EmptyFill, 0);
       Bar(0, 0, 639, 479);
       OutTextXY(10, 10, "Ag");
-      gSecondTry = TakeScreenShot();
+      secondTry = TakeScreenShot();
     });
     dir.Leave();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(gFirstResult, c.result);
-    EXPECT_TRUE(SameScreen("graph_font_fallback", gFallback, plain));
-    EXPECT_EQ(gSecondResult, grOk);
-    EXPECT_TRUE(SameScreen("graph_font_second_try", gSecondTry, stroked));
+    EXPECT_EQ(firstResult, c.result);
+    EXPECT_TRUE(SameScreen("graph_font_fallback", fallback, plain));
+    EXPECT_EQ(secondResult, grOk);
+    EXPECT_TRUE(SameScreen("graph_font_second_try", secondTry, stroked));
   }
 }
 
 TEST(GraphText, NoHeapForTheSmallFontFallsBackTo8x8) {
+  int16_t firstResult{};
   const size_t driverHeap = (fs::file_size(kBuildDir / "EGAVGA.BGI") + 4096 + 7) / 8 * 8;
   const PlayResult result = Play(
-      +[] {
+      [&] {
         StartGraphics();
         SetTextStyle(DefaultFont, HorizDir, 2);
         SetTextStyle(SmallFont, HorizDir, 5);
-        gFirstResult = GraphResult();
+        firstResult = GraphResult();
         OutTextXY(10, 10, "Ag");
       },
       driverHeap);
-  EXPECT_EQ(gFirstResult, grNoFontMem);
+  EXPECT_EQ(firstResult, grNoFontMem);
   PalettePng plain = FilledScreen(0);
   PaintText8x8(plain, 10, 10, "Ag", 1, 15);
   EXPECT_TRUE(SameScreen("graph_font_no_heap", result.finalScreen, plain));

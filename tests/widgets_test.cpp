@@ -277,7 +277,9 @@ TEST(StateLeft, TextAfterwardsIsThe8x8Font) {
   const std::pair<const char*, void (*)()> kWidgets[] = {
       {"sunken", [] { SunkenPanel(10, 10, 60, 40, "ZZ", 0); }},
       {"shadow", [] { ShadowTextXY(10, 10, "ZZ", 0, 11, 2, 6); }}};
-  for (const auto& [name, widget] : kWidgets) {
+  for (const auto& [name, drawWidget] : kWidgets) {
+    // A structured binding cannot be captured before C++20's later compilers.
+    void (*const widget)() = drawWidget;
     const PalettePng shot = Drawn([widget] {
       SetTextStyle(SmallFont, HorizDir, 8);
       widget();
