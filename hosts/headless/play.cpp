@@ -13,19 +13,35 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
-#include "hosts/kit/script.h"
 #include "hosts/kit/hostmain.h"
+#include "hosts/kit/options.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/script.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: entrybox-play [--trace FILE] [--final FILE.png] [--heap BYTES] SCRIPT\n"
-    "SCRIPT is a file of commands, or - for standard input.\n";
-
-// Exit status for a bad command line or script, and for a script that ran out.
-constexpr int kBadUsage = 2;
+// Exit status for a bad script or an output file that cannot be written, and for a script
+// that ran out.
+constexpr int kBadUsage = kBadCommandLine;
 constexpr int kScriptRanOut = 124;
+
+constexpr const char* kSummary =
+    "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
+    "SCRIPT, a file of commands or - for standard input. EGAVGA.BGI and LITT.CHR are read\n"
+    "from the current directory.";
+
+constexpr const char* kEpilogue =
+    "Script commands, one a line (blank lines and lines starting with # are ignored):\n"
+    "  type TEXT             one key for each character of TEXT (printable ASCII)\n"
+    "  key NAME              one key: Enter, Esc, Backspace, Tab, Space, Left, Right, Up,\n"
+    "                        Down, Home, End, PgUp, PgDn, Insert, Delete, F1-F12, Ctrl-Break\n"
+    "  code N [SCAN]         a key with character code N and scan code SCAN (0-255)\n"
+    "  wait MS               let the program run for MS ms of virtual time\n"
+    "  snap FILE.png         the screen as it is now\n"
+    "\n"
+    "Exit status: the program's own (0 after Escape, 1 when graphics fail to start, 203 when\n"
+    "the heap is exhausted, 255 after Ctrl-Break); 124 if the script ends while the program\n"
+    "still runs; 2 for a bad option or script, or an output file that cannot be written.\n";
 
 struct Options {
   std::string tracePath;
@@ -47,33 +63,45 @@ std::optional<size_t> ParseBytes(const std::string& text) {
   return static_cast<size_t>(std::stoul(text));
 }
 
-// Reads the options; an error message on anything wrong.
-std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--trace" || arg == "--final" || arg == "--heap") {
-      if (!hasValue) return arg + " needs a value";
-      const std::string value = argv[++i];
-      if (arg == "--trace") options.tracePath = value;
-      if (arg == "--final") options.finalPath = value;
-      if (arg == "--heap") {
-        const auto bytes = ParseBytes(value);
-        if (!bytes) return "--heap needs a number of bytes (0 to 999999999), not '" + value + "'";
-        options.heapBytes = *bytes;
-      }
-    } else if (arg == "-h" || arg == "--help") {
-      return std::string();
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option '" + arg + "'";
-    } else if (options.scriptPath.empty()) {
-      options.scriptPath = arg;
-    } else {
+// The runner's command line, read into Options.
+CommandLine RunnerCommandLine(Options& options) {
+  CommandLine line;
+  line.program = "entrybox-play";
+  line.operands = "SCRIPT";
+  line.summary = kSummary;
+  line.epilogue = kEpilogue;
+  line.options = {
+      {"--trace", "FILE",
+       "write the events one a line, MS EVENT (graphics on, graphics off,\n"
+       "sound HZ, nosound, beep, exit CODE)",
+       [&](const std::string& value) -> std::optional<std::string> {
+         options.tracePath = value;
+         return std::nullopt;
+       }},
+      {"--final", "FILE.png", "write the graphics screen as it stood when the program ended",
+       [&](const std::string& value) -> std::optional<std::string> {
+         options.finalPath = value;
+         return std::nullopt;
+       }},
+      {"--heap", "BYTES", "the DOS heap's size (default 560000)",
+       [&](const std::string& value) -> std::optional<std::string> {
+         const auto bytes = ParseBytes(value);
+         if (!bytes) return "--heap needs a number of bytes (0 to 999999999), not '" + value + "'";
+         options.heapBytes = *bytes;
+         return std::nullopt;
+       }},
+  };
+  line.operand = [&](const std::string& arg) -> std::optional<std::string> {
+    if (!options.scriptPath.empty())
       return "one script only (got '" + options.scriptPath + "' and '" + arg + "')";
-    }
-  }
-  if (options.scriptPath.empty()) return "no script given";
-  return std::nullopt;
+    options.scriptPath = arg;
+    return std::nullopt;
+  };
+  line.done = [&]() -> std::optional<std::string> {
+    if (options.scriptPath.empty()) return "no script given";
+    return std::nullopt;
+  };
+  return line;
 }
 
 std::optional<std::vector<uint8_t>> ReadScript(const std::string& path) {
@@ -89,13 +117,9 @@ std::optional<std::vector<uint8_t>> ReadScript(const std::string& path) {
 
 int HostMain(int argc, char** argv, const std::function<void()>& program) {
   Options options;
-  if (const auto error = ParseOptions(argc, argv, options)) {
-    if (error->empty()) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    std::fputs(kUsage, stderr);
-    return Fail(*error);
+  if (const auto exit =
+          ReadCommandLine(RunnerCommandLine(options), argc, argv, std::cout, std::cerr)) {
+    return *exit;
   }
   const auto bytes = ReadScript(options.scriptPath);
   if (!bytes)

@@ -7,13 +7,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "hosts/kit/hostclock.h"
 #include "hosts/kit/hostmain.h"
+#include "hosts/kit/options.h"
 #include "hosts/kit/pckeyboard.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
@@ -145,20 +146,33 @@ class WindowHost : public Host {
   bool speakerTried_ = false;
 };
 
-constexpr const char* kUsage =
-    "usage: entrybox\n"
-    "Runs the entry box demonstration in a window. EGAVGA.BGI and LITT.CHR must be in the\n"
-    "current directory. Alt+Enter switches between the window and full screen.\n";
+constexpr const char* kSummary =
+    "Runs the entry box demonstration in a window. EGAVGA.BGI and LITT.CHR are read from the\n"
+    "current directory; the terminal is the text screen.";
+
+constexpr const char* kEpilogue =
+    "Keys the host takes (the program never sees them):\n"
+    "  Alt+Enter             switch between the window and full screen\n"
+    "  Ctrl+Pause            the PC's Ctrl+Break (also Ctrl+Scroll Lock)\n"
+    "\n"
+    "Exit status: 0 after Escape; 1 when graphics fail to start (\"BGI Error\" line, also\n"
+    "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
+    "Ctrl+Break, a closed window, SIGINT or SIGTERM; 2 for a bad option.\n";
+
+// The window host's command line; the program itself takes nothing.
+CommandLine WindowCommandLine() {
+  CommandLine line;
+  line.program = "entrybox";
+  line.summary = kSummary;
+  line.epilogue = kEpilogue;
+  return line;
+}
 
 }  // namespace
 
 int HostMain(int argc, char** argv, const std::function<void()>& program) {
-  // The program takes nothing from its command line; only a request for help is answered.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+  if (const auto exit = ReadCommandLine(WindowCommandLine(), argc, argv, std::cout, std::cerr)) {
+    return *exit;
   }
   // The events system also turns SIGINT and SIGTERM into a quit event.
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {

@@ -1,0 +1,114 @@
+// The table-driven command line shared by the hosts: parsing, the generated help, --version.
+#include "hosts/kit/options.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+#ifndef ENTRYBOX_VERSION
+#error "ENTRYBOX_VERSION comes from the build (the project's version)"
+#endif
+
+namespace {
+
+constexpr size_t kHelpColumn = 24;
+
+// The name as the help lists it: "--trace FILE".
+std::string Shown(const Option& option) {
+  return option.value.empty() ? option.name : option.name + " " + option.value;
+}
+
+void Entry(std::ostringstream& text, const std::string& shown, const std::string& help) {
+  std::string head = "  " + shown;
+  if (head.size() + 2 > kHelpColumn) {
+    text << head << "\n" << std::string(kHelpColumn, ' ');
+  } else {
+    text << head << std::string(kHelpColumn - head.size(), ' ');
+  }
+  for (char c : help) {
+    text << c;
+    if (c == '\n') text << std::string(kHelpColumn, ' ');
+  }
+  text << "\n";
+}
+
+const Option* Find(const CommandLine& line, const std::string& name) {
+  const auto found = std::find_if(line.options.begin(), line.options.end(),
+                                  [&](const Option& option) { return option.name == name; });
+  return found == line.options.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+const char* ProgramVersion() {
+  return ENTRYBOX_VERSION;
+}
+
+std::string UsageLine(const CommandLine& line) {
+  std::string usage = "usage: " + line.program + " [OPTION]...";
+  if (!line.operands.empty()) usage += " " + line.operands;
+  return usage;
+}
+
+std::string HelpText(const CommandLine& line) {
+  std::ostringstream text;
+  text << UsageLine(line) << "\n";
+  if (!line.summary.empty()) text << line.summary << "\n";
+  text << "\nOptions:\n";
+  for (const Option& option : line.options) Entry(text, Shown(option), option.help);
+  Entry(text, "-h, --help", "show this help and exit");
+  Entry(text, "--version", "show the program's name and version and exit");
+  if (!line.epilogue.empty()) text << "\n" << line.epilogue;
+  return text.str();
+}
+
+std::optional<int> ReadCommandLine(const CommandLine& line, int argc, const char* const* argv,
+                                   std::ostream& out, std::ostream& err) {
+  const auto refuse = [&](const std::string& message) {
+    err << line.program << ": " << message << "\n" << UsageLine(line) << "\n";
+    return std::optional<int>(kBadCommandLine);
+  };
+  const auto operand = [&](const std::string& arg) -> std::optional<std::string> {
+    if (!line.operand) return "unexpected argument '" + arg + "'";
+    return line.operand(arg);
+  };
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (const auto error = operand(arg)) return refuse(*error);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      out << HelpText(line);
+      return 0;
+    }
+    if (arg == "--version") {
+      out << line.program << " " << ProgramVersion() << "\n";
+      return 0;
+    }
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const Option* option = arg.starts_with("--") ? Find(line, name) : nullptr;
+    if (!option) return refuse("unknown option '" + name + "'");
+    std::string value;
+    if (option->value.empty()) {
+      if (equals != std::string::npos) return refuse(name + " takes no value");
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return refuse(name + " needs a value (" + option->value + ")");
+    }
+    if (const auto error = option->take(value)) return refuse(*error);
+  }
+  if (line.done) {
+    if (const auto error = line.done()) return refuse(*error);
+  }
+  return std::nullopt;
+}
