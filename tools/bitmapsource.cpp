@@ -71,15 +71,22 @@ std::string BitmapFontCpp(const BitmapFont& font, std::string_view sourceName) {
   out += "// Do not edit; change the drawing and rebuild.\n";
   out += "#include \"platform/font8x8.h\"\n\n";
   out += "const unsigned char kFont8x8[256][8] = {\n";
+  // Each line is appended piece by piece: g++ 12 at -O2 takes "literal" + std::string&& for a
+  // copy that may overlap itself (-Wrestrict).
   for (int code = 0; code < 256; ++code) {
     out += "    {";
     for (int row = 0; row < 8; ++row) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", font.rows[code][row]);
-      out += (row ? ", " : "") + std::string(hex);
+      if (row) out += ", ";
+      out += hex;
     }
-    out += "},  // " + std::to_string(code);
-    if (!font.names[code].empty()) out += " " + CommentSafe(font.names[code]);
+    out += "},  // ";
+    out += std::to_string(code);
+    if (!font.names[code].empty()) {
+      out += " ";
+      out += CommentSafe(font.names[code]);
+    }
     out += "\n";
   }
   out += "};\n";
