@@ -1,4 +1,4 @@
-// Tests of the host kit: palette PNG files through libspng and the PC key table.
+// Tests of the host kit: palette PNG files through libspng, the PC key table and key names.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/kit/keynames.h"
 #include "hosts/kit/pckeys.h"
 #include "hosts/kit/png.h"
 
@@ -187,7 +188,8 @@ TEST(PcKeys, EveryPrintableCharacterAndNothingElse) {
   }
 }
 
-TEST(PcKeys, NamedKeys) {
+// Names without modifiers give the keys' own entries; names the rules do not know give nothing.
+TEST(KeyNames, NamedKeys) {
   struct Case {
     const char* name;
     uint8_t code, scan;
@@ -198,15 +200,57 @@ TEST(PcKeys, NamedKeys) {
         {"Right", 0, 0x4D},      {"Up", 0, 0x48},     {"Down", 0, 0x50},   {"Home", 0, 0x47},
         {"End", 0, 0x4F},        {"PgUp", 0, 0x49},   {"pgdn", 0, 0x51},   {"Insert", 0, 0x52},
         {"DELETE", 0, 0x53},     {"F1", 0, 0x3B},     {"f5", 0, 0x3F},     {"F10", 0, 0x44},
-        {"F11", 0, 0x85},        {"f12", 0, 0x86}}) {
-    const std::optional<PcKey> key = PcKeyForName(k.name);
-    ASSERT_TRUE(key) << k.name;
-    EXPECT_EQ(key->code, k.code) << k.name;
-    EXPECT_EQ(key->scan, k.scan) << k.name;
+        {"F11", 0, 0x85},        {"f12", 0, 0x86},    {"q", 'q', 0x10},    {"Q", 'q', 0x10},
+        {"7", '7', 0x08},        {"/", '/', 0x35},    {"\\", '\\', 0x2B},  {"`", '`', 0x29}}) {
+    const auto actions = KeyActionsForName(k.name);
+    ASSERT_TRUE(actions) << k.name;
+    ASSERT_EQ(actions->size(), 1u) << k.name;
+    EXPECT_EQ((*actions)[0].kind, KeyAction::Kind::kKey) << k.name;
+    EXPECT_EQ((*actions)[0].key.code, k.code) << k.name;
+    EXPECT_EQ((*actions)[0].key.scan, k.scan) << k.name;
   }
-  for (const char* name : {"", "F0", "F13", "Ctrl-Break", "Enter ", "Return", "a", "PageUp"}) {
-    EXPECT_FALSE(PcKeyForName(name)) << name;
+  for (const char* name : {"", "F0", "F13", "Enter ", "Return", "PageUp", "!", "ab", "Ctrl",
+                           "Ctrl-", "-Ctrl", "Shift-Shift-A", "Win-A"}) {
+    EXPECT_FALSE(KeyActionsForName(name)) << name;
   }
+}
+
+// The name a recording writes for an entry is the simplest that enters it, and every name it
+// writes enters exactly that entry again.
+TEST(KeyNames, NameForEveryEntryEntersIt) {
+  struct Case {
+    uint8_t code, scan;
+    const char* name;
+  };
+  for (const Case& k : {Case{13, 0x1C, "Enter"},
+                        {10, 0x1C, "Ctrl-Enter"},
+                        {3, 0x2E, "Ctrl-C"},
+                        {0, 0x0F, "Shift-Tab"},
+                        {0, 0x2D, "Alt-X"},
+                        {35, 0x04, "Shift-3"},
+                        {'a', 0x1E, "A"},
+                        {'A', 0x1E, "Shift-A"},
+                        {0, 0x4B, "Left"},
+                        {32, 0x39, "Space"},
+                        {0, 0x72, "Ctrl-PrintScreen"},
+                        {130, 18, ""},
+                        {'a', 0, ""},
+                        {0, 0, ""}}) {
+    EXPECT_EQ(KeyNameFor({k.code, k.scan}), k.name) << int{k.code} << "/" << int{k.scan};
+  }
+  int named = 0;
+  for (int entry = 0; entry < 65536; ++entry) {
+    const PcKey key{static_cast<uint8_t>(entry >> 8), static_cast<uint8_t>(entry)};
+    const std::string name = KeyNameFor(key);
+    if (name.empty()) continue;
+    ++named;
+    const auto actions = KeyActionsForName(name);
+    ASSERT_TRUE(actions) << name;
+    ASSERT_EQ(actions->size(), 1u) << name;
+    EXPECT_EQ((*actions)[0].key.code, key.code) << name;
+    EXPECT_EQ((*actions)[0].key.scan, key.scan) << name;
+  }
+  EXPECT_GT(named, 150);
 }
 
 }  // namespace

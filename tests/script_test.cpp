@@ -1,5 +1,5 @@
-// Tests of the runner's script parser: every command, the faults it names with their lines,
-// comments, blank lines and line ends.
+// Tests of the script parser: every command, keys with modifiers, pace, the faults it names with
+// their lines, comments, spacing, blank lines and line ends.
 #include "hosts/kit/script.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,25 @@ TEST(Script, SingleStepLines) {
       {"key F12", Kind::kKey, 0, 0x86},
       {"key Ctrl-Break", Kind::kBreak},
       {"key CTRL-break", Kind::kBreak},
+      {"key a", Kind::kKey, 'a', 0x1E},
+      {"key Shift-a", Kind::kKey, 'A', 0x1E},
+      {"key Shift-3", Kind::kKey, '#', 0x04},
+      {"key Ctrl-C", Kind::kKey, 3, 0x2E},
+      {"key ctrl-c", Kind::kKey, 3, 0x2E},
+      {"key Ctrl-[", Kind::kKey, 27, 0x1A},
+      {"key Ctrl--", Kind::kKey, 31, 0x0C},
+      {"key Ctrl-Enter", Kind::kKey, 10, 0x1C},
+      {"key Ctrl-Backspace", Kind::kKey, 127, 0x0E},
+      {"key Ctrl-Left", Kind::kKey, 0, 0x73},
+      {"key Ctrl-PrintScreen", Kind::kKey, 0, 0x72},
+      {"key Shift-Tab", Kind::kKey, 0, 0x0F},
+      {"key Shift-F1", Kind::kKey, 0, 0x54},
+      {"key Alt-X", Kind::kKey, 0, 0x2D},
+      {"key Alt-1", Kind::kKey, 0, 0x78},
+      {"key Alt-F4", Kind::kKey, 0, 0x6B},
+      {"key Alt-Ctrl-X", Kind::kKey, 0, 0x2D},
+      {"key Space", Kind::kKey, 32, 0x39},
+      {"key Ctrl-Space", Kind::kKey, 32, 0x39},
       {"type a", Kind::kKey, 'a', 0x1E},
       {"type ~", Kind::kKey, '~', 0x29},
       {"code 65", Kind::kKey, 65, 0},
@@ -49,6 +68,22 @@ TEST(Script, SingleStepLines) {
       {"wait 1000000000.000", Kind::kWait, 0, 0, 1000000000000},
       {"snap out.png", Kind::kSnap, 0, 0, 0, "out.png"},
       {"snap shots/a b.png", Kind::kSnap, 0, 0, 0, "shots/a b.png"},
+      // Comments, trailing spaces, tabs, and spaces before an argument.
+      {"wait 0 # start", Kind::kWait, 0, 0, 0},
+      {"wait 5\t# start", Kind::kWait, 0, 0, 5000},
+      {"wait 5 ", Kind::kWait, 0, 0, 5000},
+      {"wait  5", Kind::kWait, 0, 0, 5000},
+      {"wait\t5\t", Kind::kWait, 0, 0, 5000},
+      {"key Enter ", Kind::kKey, 13, 0x1C},
+      {"key  Enter", Kind::kKey, 13, 0x1C},
+      {"key Esc #leave", Kind::kKey, 27, 0x01},
+      {"type x # one key", Kind::kKey, 'x', 0x2D},
+      {"type x  ", Kind::kKey, 'x', 0x2D},
+      {"code 1 ", Kind::kKey, 1, 0},
+      {"code 1  2", Kind::kKey, 1, 2},
+      {"code 1\t2 # tabbed", Kind::kKey, 1, 2},
+      {"snap a.png # the start", Kind::kSnap, 0, 0, 0, "a.png"},
+      {"snap a#b.png", Kind::kSnap, 0, 0, 0, "a#b.png"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = Parse(c.line);
@@ -76,7 +111,6 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {" type x", "must start with a command"},
       {"type", "type needs text"},
       {"type ", "type needs text"},
-      {"type a\tb", "byte 0x09 in column 7"},
       {"type caf\xC3\xA9", "byte 0xC3"},
       {std::string("type a\0b", 8), "byte 0x00"},
       {"# caf\xC3\xA9", "byte 0xC3"},
@@ -84,8 +118,17 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"key", "key needs a key name"},
       {"key ", "key needs a key name"},
       {"key Foo", "unknown key 'Foo'"},
-      {"key Enter ", "unknown key 'Enter '"},
-      {"key  Enter", "unknown key ' Enter'"},
+      {"key Ctrl-", "unknown key 'Ctrl-'"},
+      {"key Ctrl-Ctrl-C", "unknown key 'Ctrl-Ctrl-C'"},
+      {"key Shift", "unknown key 'Shift'"},
+      {"key Hyper-C", "unknown key 'Hyper-C'"},
+      {"key Ctrl-!", "unknown key 'Ctrl-!'"},
+      {"key Ctrl-Up", "enters nothing for 'Ctrl-Up'"},
+      {"key Alt-Esc", "enters nothing for 'Alt-Esc'"},
+      {"key Break", "enters nothing for 'Break'"},
+      {"key PrintScreen", "enters nothing for 'PrintScreen'"},
+      {"key Alt-Enter", "enters nothing for 'Alt-Enter'"},
+      {"key # a comment", "key needs a key name"},
       {"code", "code needs a character code"},
       {"code ", "code needs a character code"},
       {"code 256", "code must be 0 to 255"},
@@ -94,20 +137,22 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"code -1", "code needs a character code"},
       {"code +1", "code needs a character code"},
       {"code 0x41", "code needs a character code"},
-      {"code 1 ", "code needs a character code"},
-      {"code 1  2", "at most two numbers"},
       {"code 1 2 3", "at most two numbers"},
       {"wait", "wait needs a number of milliseconds"},
-      {"wait  5", "wait needs a number of milliseconds"},
       {"wait -1", "wait needs a number of milliseconds"},
       {"wait 1e3", "wait needs a number of milliseconds"},
       {"wait 2.", "wait needs a number of milliseconds"},
       {"wait .5", "wait needs a number of milliseconds"},
       {"wait 1.2.3", "wait needs a number of milliseconds"},
-      {"wait 5 ", "wait needs a number of milliseconds"},
       {"wait 1.2345", "at most 3 digits after the point"},
       {"wait 1000000000.001", "at most 1000000000 milliseconds"},
       {"wait 99999999999999999999999999", "at most 1000000000 milliseconds"},
+      {"pace", "pace needs a number of milliseconds"},
+      {"pace -5", "pace needs a number of milliseconds"},
+      {"pace 1.2345", "pace takes at most 3 digits"},
+      {"pace 1000000001", "pace must be at most 1000000000 milliseconds"},
+      {"type # nothing", "type needs text"},
+      {"code 1 2 3 # c", "at most two numbers"},
       {"snap", "snap needs a file name"},
       {"snap ", "snap needs a file name"},
   };
@@ -127,16 +172,55 @@ TEST(Script, LongWordsAreCutInMessages) {
   EXPECT_LT(parsed.error->message.size(), 100u);
 }
 
-TEST(Script, TypeKeepsSpaces) {
-  const ParsedScript parsed = Parse("type  Hi there ");
-  ASSERT_FALSE(parsed.error);
-  std::string typed;
-  for (const ScriptStep& step : parsed.steps) {
-    EXPECT_EQ(step.kind, Kind::kKey);
-    EXPECT_EQ(step.scan, PcKeyForChar(step.code)->scan);
-    typed += static_cast<char>(step.code);
+// What a type line types: after the one space that follows the command, up to a comment and
+// the trailing spaces; a tab types a space, a '#' after a non-space is typed.
+TEST(Script, TypeKeepsInnerAndLeadingSpaces) {
+  struct Case {
+    const char* line;
+    const char* typed;
+  };
+  for (const Case& c :
+       {Case{"type  Hi there ", " Hi there"}, Case{"type a\tb", "a b"},
+        Case{"type C# and F#", "C# and F#"}, Case{"type a # b", "a"}, Case{"type\tx y", "x y"}}) {
+    const ParsedScript parsed = Parse(c.line);
+    ASSERT_FALSE(parsed.error) << c.line << ": " << parsed.error->message;
+    std::string typed;
+    for (const ScriptStep& step : parsed.steps) {
+      EXPECT_EQ(step.kind, Kind::kKey) << c.line;
+      EXPECT_EQ(step.scan, PcKeyForChar(step.code)->scan) << c.line;
+      typed += static_cast<char>(step.code);
+    }
+    EXPECT_EQ(typed, c.typed) << c.line;
   }
-  EXPECT_EQ(typed, " Hi there ");
+}
+
+// Pace puts a wait between the keys of each type command that follows (none after the last
+// key, none between commands), until another pace changes it; pace 0 is the default.
+TEST(Script, PaceSpacesTheKeysOfTypeCommands) {
+  struct Case {
+    const char* script;
+    const char* steps;  // k: a key, w: a wait of the pace, W: any other wait
+  };
+  for (const Case& c : {
+           Case{"type abc", "kkk"},
+           Case{"pace 80\ntype abc", "kwkwk"},
+           Case{"pace 80\ntype a\ntype b", "kk"},
+           Case{"pace 80\ntype ab\nkey Enter\nwait 5\ntype cd", "kwkkWkwk"},
+           Case{"pace 80\ntype ab\npace 0\ntype cd", "kwkkk"},
+       }) {
+    const ParsedScript parsed = Parse(c.script);
+    ASSERT_FALSE(parsed.error) << c.script << ": " << parsed.error->message;
+    std::string steps;
+    for (const ScriptStep& step : parsed.steps) {
+      if (step.kind == Kind::kKey) steps += 'k';
+      if (step.kind == Kind::kWait) steps += step.micros == 80000 ? 'w' : 'W';
+    }
+    EXPECT_EQ(steps, c.steps) << c.script;
+  }
+  const ParsedScript fine = Parse("pace 12.5\ntype ab");
+  ASSERT_EQ(fine.steps.size(), 3u);
+  EXPECT_EQ(fine.steps[1].micros, 12500u);
+  EXPECT_EQ(fine.steps[1].line, 2);
 }
 
 TEST(Script, SkipsCommentsAndBlankLinesAndCountsThem) {

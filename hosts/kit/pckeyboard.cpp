@@ -243,6 +243,11 @@ bool Known(uint16_t key) {
 
 }  // namespace
 
+hid::Usage UsKeyFor(char us) {
+  const TypingKey* typing = Find(kTypingKeys, us, &TypingKey::us);
+  return typing ? typing->key : hid::kNone;
+}
+
 std::vector<KeyAction> PcKeyboard::KeyDown(const KeyEvent& key, bool repeat) {
   held_mod_ = key.mods;
   if (!Known(key.usage)) {

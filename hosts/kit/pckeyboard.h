@@ -35,6 +35,10 @@ struct KeyEvent {
   uint16_t mods = 0;            // KeyMod bits
 };
 
+// The typing-area key whose unshifted character on a US keyboard is Us ('a', '1', ';', ' ');
+// hid::kNone for a character no key has unshifted.
+hid::Usage UsKeyFor(char us);
+
 // Turns one window's keyboard events into BIOS buffer entries, as a US PC keyboard and its
 // BIOS would.
 //

@@ -1,4 +1,4 @@
-// The US PC keyboard's key table: characters and key names to BIOS buffer entries.
+// The US PC keyboard's key table: characters to BIOS buffer entries.
 #include "hosts/kit/pckeys.h"
 
 #include <array>
@@ -25,33 +25,6 @@ constexpr std::array<TypingKey, 48> kTypingKeys = {{
     {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
 }};
 
-struct NamedKey {
-  std::string_view name;
-  PcKey key;
-};
-
-constexpr std::array<NamedKey, 27> kNamedKeys = {{
-    {"Enter", {13, 0x1C}}, {"Esc", {27, 0x01}},   {"Backspace", {8, 0x0E}}, {"Tab", {9, 0x0F}},
-    {"Space", {32, 0x39}}, {"Left", {0, 0x4B}},   {"Right", {0, 0x4D}},     {"Up", {0, 0x48}},
-    {"Down", {0, 0x50}},   {"Home", {0, 0x47}},   {"End", {0, 0x4F}},       {"PgUp", {0, 0x49}},
-    {"PgDn", {0, 0x51}},   {"Insert", {0, 0x52}}, {"Delete", {0, 0x53}},    {"F1", {0, 0x3B}},
-    {"F2", {0, 0x3C}},     {"F3", {0, 0x3D}},     {"F4", {0, 0x3E}},        {"F5", {0, 0x3F}},
-    {"F6", {0, 0x40}},     {"F7", {0, 0x41}},     {"F8", {0, 0x42}},        {"F9", {0, 0x43}},
-    {"F10", {0, 0x44}},    {"F11", {0, 0x85}},    {"F12", {0, 0x86}},
-}};
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<PcKey> PcKeyForChar(unsigned char c) {
@@ -64,9 +37,9 @@ std::optional<PcKey> PcKeyForChar(unsigned char c) {
   return std::nullopt;
 }
 
-std::optional<PcKey> PcKeyForName(std::string_view name) {
-  for (const NamedKey& key : kNamedKeys) {
-    if (EqualsIgnoringCase(key.name, name)) return key.key;
+char ShiftedUsChar(char plain) {
+  for (const TypingKey& key : kTypingKeys) {
+    if (key.plain == plain) return key.shifted;
   }
-  return std::nullopt;
+  return plain;
 }

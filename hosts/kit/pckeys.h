@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 // One BIOS buffer entry: character code (0 for keys without one) and scan code.
 struct PcKey {
@@ -16,6 +15,6 @@ struct PcKey {
 // characters carry their key's scan code); nothing for any other code.
 std::optional<PcKey> PcKeyForChar(unsigned char c);
 
-// The entry for a named key, case-insensitive: Enter, Esc, Backspace, Tab, Space, Left,
-// Right, Up, Down, Home, End, PgUp, PgDn, Insert, Delete, F1..F12; nothing otherwise.
-std::optional<PcKey> PcKeyForName(std::string_view name);
+// The character Shift makes of the US key whose unshifted character is Plain ('a' gives 'A',
+// '1' gives '!'); Plain itself when no key has it unshifted.
+char ShiftedUsChar(char plain);

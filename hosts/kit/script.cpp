@@ -1,8 +1,10 @@
 // The headless runner's script parser: bytes in, steps or the first error out.
 #include "hosts/kit/script.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "hosts/kit/keynames.h"
 #include "hosts/kit/pckeys.h"
 
 namespace {
@@ -35,30 +37,57 @@ std::optional<uint64_t> ParseDigits(std::string_view text, uint64_t limit) {
   return value <= limit ? value : limit + 1;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+// A number of milliseconds with up to 3 decimals, in microseconds, for Command (wait, pace);
+// or what is wrong with it.
+struct Millis {
+  uint64_t micros = 0;
+  std::optional<std::string> fault;
+};
+
+Millis ParseMillis(std::string_view command, std::string_view arg) {
+  const std::string usage = std::string(command) + " needs a number of milliseconds";
+  const size_t point = arg.find('.');
+  const std::optional<uint64_t> whole = ParseDigits(arg.substr(0, point), kScriptMaxWaitMillis);
+  if (!whole) return {0, usage};
+  uint64_t micros = *whole * 1000;
+  if (point != std::string_view::npos) {
+    const std::string_view fraction = arg.substr(point + 1);
+    if (!ParseDigits(fraction, 999)) return {0, usage};
+    if (fraction.size() > 3)
+      return {0, std::string(command) + " takes at most 3 digits after the point"};
+    uint64_t thousandths = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      thousandths = thousandths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    }
+    micros += thousandths;
   }
-  return true;
+  if (micros > kScriptMaxWaitMillis * 1000) {
+    return {0, std::string(command) + " must be at most 1000000000 milliseconds"};
+  }
+  return {micros, std::nullopt};
 }
 
 // One line's parse: appends its steps, or returns what is wrong with it.
 class LineParser {
  public:
-  LineParser(int line, std::vector<ScriptStep>& steps) : line_(line), steps_(steps) {}
+  LineParser(int line, uint64_t& paceMicros, std::vector<ScriptStep>& steps)
+      : line_(line), pace_(paceMicros), steps_(steps) {}
 
+  // Text: the line without its comment and trailing spaces, tabs made spaces.
   std::optional<std::string> Parse(std::string_view text) {
     const size_t space = text.find(' ');
     const std::string_view word = text.substr(0, space);
     const bool has_arg = space != std::string_view::npos;
-    const std::string_view arg = has_arg ? text.substr(space + 1) : std::string_view();
+    // Type's text starts after one space; the other commands' argument after all of them.
+    const std::string_view text_arg = has_arg ? text.substr(space + 1) : std::string_view();
+    const std::string_view arg =
+        text_arg.substr(std::min(text_arg.find_first_not_of(' '), text_arg.size()));
     if (word.empty()) return "a line must start with a command";
-    if (word == "type") return Type(arg);
+    if (word == "type") return Type(text_arg);
     if (word == "key") return Key(arg);
     if (word == "code") return Code(has_arg, arg);
     if (word == "wait") return Wait(arg);
+    if (word == "pace") return Pace(arg);
     if (word == "snap") return Snap(arg);
     return Quoting("unknown command ", word);
   }
@@ -78,11 +107,18 @@ class LineParser {
     steps_.push_back(step);
   }
 
+  void AddWait(uint64_t micros) {
+    ScriptStep step = Step(ScriptStep::Kind::kWait);
+    step.micros = micros;
+    steps_.push_back(step);
+  }
+
   std::optional<std::string> Type(std::string_view text) {
     if (text.empty()) return "type needs text to type";
-    for (char c : text) {
-      const std::optional<PcKey> key = PcKeyForChar(static_cast<unsigned char>(c));
-      if (!key) return Quoting("type cannot type ", std::string_view(&c, 1));
+    for (size_t i = 0; i < text.size(); ++i) {
+      const std::optional<PcKey> key = PcKeyForChar(static_cast<unsigned char>(text[i]));
+      if (!key) return Quoting("type cannot type ", text.substr(i, 1));
+      if (i > 0 && pace_ > 0) AddWait(pace_);
       AddKey(*key);
     }
     return std::nullopt;
@@ -90,13 +126,20 @@ class LineParser {
 
   std::optional<std::string> Key(std::string_view name) {
     if (name.empty()) return "key needs a key name";
-    if (EqualsIgnoringCase(name, "Ctrl-Break")) {
-      steps_.push_back(Step(ScriptStep::Kind::kBreak));
-      return std::nullopt;
+    const std::optional<std::vector<KeyAction>> actions = KeyActionsForName(name);
+    if (!actions) return Quoting("unknown key ", name);
+    bool entered = false;
+    for (const KeyAction& action : *actions) {
+      if (action.kind == KeyAction::Kind::kKey) {
+        AddKey(action.key);
+      } else if (action.kind == KeyAction::Kind::kBreak) {
+        steps_.push_back(Step(ScriptStep::Kind::kBreak));
+      } else {
+        continue;  // the window's own shortcuts never reach the PC
+      }
+      entered = true;
     }
-    const std::optional<PcKey> key = PcKeyForName(name);
-    if (!key) return Quoting("unknown key ", name);
-    AddKey(*key);
+    if (!entered) return Quoting("a PC keyboard enters nothing for ", name);
     return std::nullopt;
   }
 
@@ -110,7 +153,8 @@ class LineParser {
     if (*code > 255) return "code must be 0 to 255";
     uint64_t scan = 0;
     if (space != std::string_view::npos) {
-      const std::string_view scan_text = arg.substr(space + 1);
+      std::string_view scan_text = arg.substr(space + 1);
+      scan_text.remove_prefix(std::min(scan_text.find_first_not_of(' '), scan_text.size()));
       if (scan_text.find(' ') != std::string_view::npos) return "code takes at most two numbers";
       const std::optional<uint64_t> parsed = ParseDigits(scan_text, 255);
       if (!parsed) return kUsage;
@@ -122,25 +166,16 @@ class LineParser {
   }
 
   std::optional<std::string> Wait(std::string_view arg) {
-    static constexpr const char* kUsage = "wait needs a number of milliseconds";
-    const size_t point = arg.find('.');
-    const std::optional<uint64_t> whole = ParseDigits(arg.substr(0, point), kScriptMaxWaitMillis);
-    if (!whole) return kUsage;
-    uint64_t micros = *whole * 1000;
-    if (point != std::string_view::npos) {
-      const std::string_view fraction = arg.substr(point + 1);
-      if (!ParseDigits(fraction, 999)) return kUsage;
-      if (fraction.size() > 3) return "wait takes at most 3 digits after the point";
-      uint64_t thousandths = 0;
-      for (size_t i = 0; i < 3; ++i) {
-        thousandths = thousandths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-      }
-      micros += thousandths;
-    }
-    if (micros > kScriptMaxWaitMillis * 1000) return "wait must be at most 1000000000 milliseconds";
-    ScriptStep step = Step(ScriptStep::Kind::kWait);
-    step.micros = micros;
-    steps_.push_back(step);
+    const Millis wait = ParseMillis("wait", arg);
+    if (wait.fault) return wait.fault;
+    AddWait(wait.micros);
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Pace(std::string_view arg) {
+    const Millis pace = ParseMillis("pace", arg);
+    if (pace.fault) return pace.fault;
+    pace_ = pace.micros;
     return std::nullopt;
   }
 
@@ -153,6 +188,7 @@ class LineParser {
   }
 
   int line_;
+  uint64_t& pace_;  // the gap between the keys of a type command
   std::vector<ScriptStep>& steps_;
 };
 
@@ -161,15 +197,28 @@ std::optional<std::string> CheckPrintable(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 32 && byte <= 126) continue;
+    if ((byte >= 32 && byte <= 126) || byte == '\t') continue;
     return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15] + " in column " +
            std::to_string(i + 1) + " is not printable ASCII";
   }
   return std::nullopt;
 }
 
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
+// The line as the commands read it: tabs made spaces, without a comment (from a '#' that starts
+// the line or follows a space) and without trailing spaces.
+std::string Cleaned(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\t') c = ' ';
+  }
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ')) {
+      line.resize(i);
+      break;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
 }
 
 }  // namespace
@@ -179,6 +228,7 @@ ParsedScript ParseScript(std::span<const uint8_t> bytes) {
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   size_t start = 0;
   int line = 0;
+  uint64_t pace = 0;
   while (start < all.size()) {
     ++line;
     const size_t end = all.find('\n', start);
@@ -188,8 +238,9 @@ ParsedScript ParseScript(std::span<const uint8_t> bytes) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
 
     std::optional<std::string> fault = CheckPrintable(text);
-    if (!fault && (IsBlank(text) || text.front() == '#')) continue;
-    if (!fault) fault = LineParser(line, result.steps).Parse(text);
+    const std::string cleaned = fault ? std::string() : Cleaned(text);
+    if (!fault && cleaned.find_first_not_of(' ') == std::string::npos) continue;
+    if (!fault) fault = LineParser(line, pace, result.steps).Parse(cleaned);
     if (fault) {
       result.steps.clear();
       result.error = ScriptError{line, std::move(*fault)};

@@ -2,13 +2,16 @@
 // turned into key, break, wait and snapshot steps. The parser is a pure function over the bytes.
 //
 //   type TEXT        one key a character of TEXT (printable ASCII, spaces allowed)
-//   key NAME         a named key (see PcKeyForName) or Ctrl-Break
+//   key NAME         a key by name, modifiers included (see KeyActionsForName): "Ctrl-C"
 //   code N [SCAN]    a raw buffer entry, both 0..255 in decimal (SCAN defaults to 0)
 //   wait MS          let MS milliseconds pass (up to 3 decimals, at most 1e9)
+//   pace MS          from here on, MS milliseconds between the keys of each type command
 //   snap FILE        save the screen as a PNG file
 //
-// Blank lines (empty or spaces only) and lines starting with '#' are skipped; a "\r"
-// before the line break is dropped. Every line, comments too, is printable ASCII.
+// A tab counts as a space. A '#' that starts a line or follows a space starts a comment, which
+// runs to the end of the line; trailing spaces are dropped, and so are lines left blank. A "\r"
+// before the line break is dropped too. Every byte, comments included, is printable ASCII or a
+// tab.
 #pragma once
 
 #include <cstdint>
