@@ -31,12 +31,16 @@ constexpr const char* kSummary =
     "from the current directory.";
 
 constexpr const char* kEpilogue =
-    "Script commands, one a line (blank lines and lines starting with # are ignored):\n"
+    "Script commands, one a line (# starts a comment at the start of a line or after a\n"
+    "space; blank lines are ignored; a tab counts as a space):\n"
     "  type TEXT             one key for each character of TEXT (printable ASCII)\n"
-    "  key NAME              one key: Enter, Esc, Backspace, Tab, Space, Left, Right, Up,\n"
-    "                        Down, Home, End, PgUp, PgDn, Insert, Delete, F1-F12, Ctrl-Break\n"
+    "  key NAME              one key, with modifiers as Shift-, Ctrl-, Alt-: Enter, Esc,\n"
+    "                        Backspace, Tab, Space, Left, Right, Up, Down, Home, End, PgUp,\n"
+    "                        PgDn, Insert, Delete, F1-F12, Break, PrintScreen, A-Z, 0-9 and\n"
+    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab, key Ctrl-Break)\n"
     "  code N [SCAN]         a key with character code N and scan code SCAN (0-255)\n"
     "  wait MS               let the program run for MS ms of virtual time\n"
+    "  pace MS               MS ms between the keys of each type command from here on\n"
     "  snap FILE.png         the screen as it is now\n"
     "\n"
     "Exit status: the program's own (0 after Escape, 1 when graphics fail to start, 203 when\n"
