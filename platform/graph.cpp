@@ -24,6 +24,7 @@
 #include "platform/formats/fontfile.h"
 #include "platform/formats/littleendian.h"
 #include "platform/glyphs.h"
+#include "platform/planes.h"
 #include "platform/raster.h"
 #include "platform/video.h"
 
@@ -355,12 +356,23 @@ int16_t GetMaxY() {
 
 namespace {
 
-// A saved image: width - 1, height - 1 and a reserved word, then for every row the four bit
-// planes of the row one after the other, each (width + 7) div 8 bytes, leftmost pixel in bit 7.
+// A saved image: width - 1, height - 1 and a reserved word, then the rectangle's bit planes,
+// four a row (planes.h).
 constexpr int kImageHeaderBytes = 6;
 
-int PlaneBytes(int width) {
-  return (width + 7) / 8;
+PlaneOp PlaneOpFor(uint16_t bitBlt) {
+  switch (bitBlt) {
+    case XorPut:
+      return PlaneOp::Xor;
+    case OrPut:
+      return PlaneOp::Or;
+    case AndPut:
+      return PlaneOp::And;
+    case NotPut:
+      return PlaneOp::Not;
+    default:
+      return PlaneOp::Copy;
+  }
 }
 
 }  // namespace
@@ -379,27 +391,13 @@ uint16_t ImageSize(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
 void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap) {
   RequireGraphics();
   if (X2 < X1 || Y2 < Y1 || ImageSize(X1, Y1, X2, Y2) == 0) return;
-  const int width = X2 - X1 + 1, height = Y2 - Y1 + 1, planeBytes = PlaneBytes(width);
+  const int width = X2 - X1 + 1, height = Y2 - Y1 + 1;
   uint8_t* out = static_cast<uint8_t*>(BitMap);
   const std::span<uint8_t> header(out, kImageHeaderBytes);
   WriteU16(header, 0, static_cast<uint16_t>(width - 1));
   WriteU16(header, 2, static_cast<uint16_t>(height - 1));
   WriteU16(header, 4, 0);
-  out += kImageHeaderBytes;
-  const Surface screen = VideoSurface();
-  for (int row = 0; row < height; ++row) {
-    uint8_t* planes = out + row * 4 * planeBytes;
-    std::fill(planes, planes + 4 * planeBytes, 0);
-    const int y = Y1 + row;
-    for (int column = 0; column < width; ++column) {
-      const int x = X1 + column;
-      if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) continue;
-      const uint8_t colour = screen.pixels[y * screen.pitch + x];
-      for (int plane = 0; plane < 4; ++plane) {
-        if (colour & (1 << plane)) planes[plane * planeBytes + column / 8] |= 0x80 >> (column & 7);
-      }
-    }
-  }
+  SaveBitPlanes(VideoSurface(), X1, Y1, width, height, out + kImageHeaderBytes);
 }
 
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
@@ -407,40 +405,7 @@ void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   const uint8_t* in = static_cast<const uint8_t*>(BitMap);
   const std::span<const uint8_t> header(in, kImageHeaderBytes);
   const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
-  const int planeBytes = PlaneBytes(width);
-  in += kImageHeaderBytes;
-  const Surface screen = VideoSurface();
-  const ClipRect clip = Viewport();
-  for (int row = 0; row < height; ++row) {
-    const uint8_t* planes = in + row * 4 * planeBytes;
-    const int y = Y + row;
-    if (y < clip.y1 || y > clip.y2) continue;
-    for (int column = 0; column < width; ++column) {
-      const int x = X + column;
-      if (x < clip.x1 || x > clip.x2) continue;
-      uint8_t colour = 0;
-      for (int plane = 0; plane < 4; ++plane) {
-        if (planes[plane * planeBytes + column / 8] & (0x80 >> (column & 7))) colour |= 1 << plane;
-      }
-      uint8_t& pixel = screen.pixels[y * screen.pitch + x];
-      switch (BitBlt) {
-        case XorPut:
-          pixel ^= colour;
-          break;
-        case OrPut:
-          pixel |= colour;
-          break;
-        case AndPut:
-          pixel &= colour;
-          break;
-        case NotPut:
-          pixel = static_cast<uint8_t>(~colour & 15);
-          break;
-        default:
-          pixel = colour;
-          break;
-      }
-    }
-  }
+  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes,
+                PlaneOpFor(BitBlt));
   VideoChanged();
 }

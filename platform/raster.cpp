@@ -8,12 +8,6 @@
 
 namespace {
 
-// The clip rectangle cut down to the surface itself.
-ClipRect Bounded(const Surface& surface, const ClipRect& clip) {
-  return {std::max(clip.x1, 0), std::max(clip.y1, 0), std::min(clip.x2, surface.width - 1),
-          std::min(clip.y2, surface.height - 1)};
-}
-
 bool Inside(const ClipRect& r, int x, int y) {
   return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
 }
@@ -24,15 +18,20 @@ ClipRect WholeSurface(const Surface& surface) {
   return {0, 0, surface.width - 1, surface.height - 1};
 }
 
+ClipRect ClipToSurface(const Surface& surface, const ClipRect& clip) {
+  return {std::max(clip.x1, 0), std::max(clip.y1, 0), std::min(clip.x2, surface.width - 1),
+          std::min(clip.y2, surface.height - 1)};
+}
+
 void RasterPixel(const Surface& surface, const ClipRect& clip, int x, int y, uint8_t colour) {
-  if (Inside(Bounded(surface, clip), x, y)) surface.pixels[y * surface.pitch + x] = colour;
+  if (Inside(ClipToSurface(surface, clip), x, y)) surface.pixels[y * surface.pitch + x] = colour;
 }
 
 void RasterFill(const Surface& surface, const ClipRect& clip, int x1, int y1, int x2, int y2,
                 const FillPattern& pattern, uint8_t colour, uint8_t background) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  const ClipRect c = Bounded(surface, clip);
+  const ClipRect c = ClipToSurface(surface, clip);
   x1 = std::max(x1, c.x1);
   y1 = std::max(y1, c.y1);
   x2 = std::min(x2, c.x2);
@@ -63,7 +62,7 @@ void RasterFill(const Surface& surface, const ClipRect& clip, int x1, int y1, in
 
 void RasterLine(const Surface& surface, const ClipRect& clip, int x1, int y1, int x2, int y2,
                 uint8_t colour) {
-  const ClipRect c = Bounded(surface, clip);
+  const ClipRect c = ClipToSurface(surface, clip);
   if (y1 == y2) {  // horizontal: one clipped run
     if (y1 < c.y1 || y1 > c.y2) return;
     const int from = std::max(std::min(x1, x2), c.x1);

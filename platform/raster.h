@@ -25,6 +25,8 @@ using FillPattern = std::array<uint8_t, 8>;
 
 // The whole surface as a clipping rectangle.
 ClipRect WholeSurface(const Surface& surface);
+// The part of Clip that lies on the surface.
+ClipRect ClipToSurface(const Surface& surface, const ClipRect& clip);
 // Sets one pixel if it lies inside Clip.
 void RasterPixel(const Surface& surface, const ClipRect& clip, int x, int y, uint8_t colour);
 // Fills the rectangle (x1, y1)-(x2, y2), corners in any order, with Pattern inside Clip.
