@@ -12,10 +12,10 @@ namespace {
 
 constexpr uint8_t kGuard = 0xEE;
 
-// A 37 x 11 bitmap of scrambled bytes inside a buffer with guard bytes after every row and
+// A 141 x 11 bitmap of scrambled bytes inside a buffer with guard bytes after every row and
 // guard rows above and below.
 struct Board {
-  static constexpr int kWidth = 37, kHeight = 11, kPitch = 45, kGuardRows = 2;
+  static constexpr int kWidth = 141, kHeight = 11, kPitch = 149, kGuardRows = 2;
   std::vector<uint8_t> bytes = std::vector<uint8_t>((kHeight + 2 * kGuardRows) * kPitch, kGuard);
 
   explicit Board(uint32_t seed, uint8_t mask) {
@@ -64,9 +64,9 @@ uint8_t Combined(PlaneOp op, uint8_t there, uint8_t saved) {
 }
 
 // Rectangles that start before, on and after the bitmap's edges, with widths on and off the
-// 8-pixel groups; heights that fit and that run past the top and bottom.
-const int kXs[] = {-20, -9, -8, -7, -1, 0, 1, 3, 7, 8, 9, 15, 16, 29, 30, 31, 36, 37, 40};
-const int kWidths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 33, 37, 40, 64};
+// 8-pixel groups, up to many groups wide; heights that fit and that run past the top and bottom.
+const int kXs[] = {-20, -9, -8, -7, -1, 0, 1, 3, 7, 8, 9, 15, 16, 77, 133, 134, 135, 140, 141, 144};
+const int kWidths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 33, 37, 40, 64, 130};
 const int kYs[] = {-4, -1, 0, 3, 10, 11};
 const int kHeights[] = {1, 2, 5, 17};
 
@@ -93,10 +93,10 @@ TEST(BitPlanes, SavedPlanesFollowTheLayoutWhereverTheRectangleLies) {
 
 TEST(BitPlanes, DrawnPlanesCombineEachVisiblePixelAndTouchNothingElse) {
   const ClipRect kClips[] = {
-      {0, 0, 36, 10}, {5, 2, 30, 8}, {-50, -50, 99, 99}, {9, 3, 9, 3}, {6, 6, 5, 5}};
+      {0, 0, 140, 10}, {5, 2, 130, 8}, {-50, -50, 199, 99}, {9, 3, 9, 3}, {6, 6, 5, 5}};
   const PlaneOp kOps[] = {PlaneOp::Copy, PlaneOp::Xor, PlaneOp::Or, PlaneOp::And, PlaneOp::Not};
   // Saved planes of any bits, padding included: only the image's own columns may show.
-  std::vector<uint8_t> planes(4 * PlaneBytes(64) * 17);
+  std::vector<uint8_t> planes(4 * PlaneBytes(130) * 17);
   uint32_t seed = 99;
   for (uint8_t& b : planes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
   for (const ClipRect& clip : kClips) {
