@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/pagebuffer.h"
 #include "hosts/kit/framescaler.h"
 #include "hosts/kit/speakerwave.h"
 
@@ -36,13 +37,13 @@ void BM_CursorBlinkFrame(benchmark::State& state) {
   std::vector<uint8_t> video(kWidth * kHeight, 3), shown;
   const ScreenView surface{video.data(), kWidth, kHeight, kWidth};
   TakeChanges(surface, shown, true);
-  std::vector<uint32_t> out(static_cast<size_t>(kWidth * scale) * kHeight * scale);
+  const PageBuffer out(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4);
   uint8_t colour = 15;
   for (auto _ : state) {
     colour = colour == 15 ? 4 : 15;
     std::memset(&video[95 * kWidth + 30], colour, 9);
     const FrameBox box = TakeChanges(surface, shown, false);
-    ScaleFrame(shown, kWidth, box, {scale, 0, 0}, Colours(), out.data(), kWidth * scale,
+    ScaleFrame(shown, kWidth, box, {scale, 0, 0}, Colours(), out.as<uint32_t>(), kWidth * scale,
                kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
@@ -53,26 +54,25 @@ BENCHMARK(BM_CursorBlinkFrame)->Arg(1)->Arg(2)->Arg(4);
 void BM_ScaleWholeFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
   const std::vector<uint8_t> shown(kWidth * kHeight, 3);
-  std::vector<uint32_t> out(static_cast<size_t>(kWidth * scale) * kHeight * scale);
+  const PageBuffer out(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4);
   for (auto _ : state) {
-    ScaleFrame(shown, kWidth, {0, 0, kWidth, kHeight}, {scale, 0, 0}, Colours(), out.data(),
+    ScaleFrame(shown, kWidth, {0, 0, kWidth, kHeight}, {scale, 0, 0}, Colours(), out.as<uint32_t>(),
                kWidth * scale, kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * out.size() * 4);
+  state.SetBytesProcessed(state.iterations() * out.size());
 }
 BENCHMARK(BM_ScaleWholeFrame)->Arg(1)->Arg(2)->Arg(4);
 
 // memcpy of as many window bytes as a whole frame at Scale writes.
 void BM_MemcpyWholeFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
-  const std::vector<uint32_t> from(static_cast<size_t>(kWidth * scale) * kHeight * scale);
-  std::vector<uint32_t> to(from.size());
+  const PageBuffer from(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4), to(from.size());
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size() * 4);
+    std::memcpy(to.data(), from.data(), to.size());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * to.size() * 4);
+  state.SetBytesProcessed(state.iterations() * to.size());
 }
 BENCHMARK(BM_MemcpyWholeFrame)->Arg(1)->Arg(2)->Arg(4);
 

@@ -1,22 +1,13 @@
-// How fast the painter fills, draws lines and text on a 640 x 480 bitmap, beside memset and
-// memcpy over the same bytes, the floor any fill or copy of a screen can reach.
+// How fast the painter fills and draws lines on a 640 x 480 bitmap, beside memset and memcpy
+// over the same bytes, the floor any fill or copy of a screen can reach.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <vector>
 
-#include "platform/font8x8.h"
-#include "platform/glyphs.h"
+#include "bench/benchscreen.h"
 #include "platform/raster.h"
 
 namespace {
-
-constexpr int kWidth = 640, kHeight = 480;
-
-struct Screen {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kWidth * kHeight);
-  Surface surface{bytes.data(), kWidth, kHeight, kWidth};
-};
 
 constexpr FillPattern kSolid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr FillPattern kWideDots = {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00};
@@ -51,6 +42,19 @@ void BM_SolidFillScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_SolidFillScreen);
 
+// The same fill through SDL on an 8-bit surface over the same bytes.
+void BM_SdlFillRectScreen(benchmark::State& state) {
+  Screen s;
+  SDL_Surface* surface = IndexedSurface(s.bytes.data(), kWidth, kHeight, kWidth);
+  for (auto _ : state) {
+    SDL_FillRect(surface, nullptr, 3);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(surface);
+  state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_SdlFillRectScreen);
+
 // The demo's background: widely spaced dots over the whole screen.
 void BM_DottedFillScreen(benchmark::State& state) {
   Screen s;
@@ -83,16 +87,5 @@ void BM_DiagonalLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DiagonalLines);
-
-// A full line of 8 x 8 text, the way the fallback font draws it.
-void BM_BitmapTextLine(benchmark::State& state) {
-  Screen s;
-  const std::string_view text = "String is : THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG";
-  for (auto _ : state) {
-    DrawBitmapText(s.surface, WholeSurface(s.surface), 0, 100, text, 1, 11);
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_BitmapTextLine);
 
 }  // namespace
