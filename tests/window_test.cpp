@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -196,6 +197,26 @@ class WindowTest : public testing::Test {
     static const std::vector<PngRgb> palette = HeadlessResult({}).palette;
     return palette;
   }
+  // Whether the disk audio holds Count clicks, each a steady pulse of 2 to 5 ms (the click is
+  // 3 ms).
+  testing::AssertionResult ClicksAreRight(size_t count) const {
+    const std::vector<Click> clicks = Clicks(ReadBytes(Audio()));
+    testing::AssertionResult result = testing::AssertionSuccess();
+    if (clicks.size() != count) {
+      result = testing::AssertionFailure() << clicks.size() << " clicks, not " << count << "; ";
+    }
+    for (const Click& click : clicks) {
+      if (click.length >= size_t{2 * kRate / 1000} && click.length <= size_t{5 * kRate / 1000} &&
+          click.peak >= 1000 && click.steady) {
+        continue;
+      }
+      if (result) result = testing::AssertionFailure();
+      result << "click at " << static_cast<double>(click.first) / kRate << " s: " << click.length
+             << " samples, peak " << click.peak << (click.steady ? "" : ", not steady") << "; ";
+    }
+    return result;
+  }
+
   // A file in the test's scratch directory, and the one the disk audio goes to.
   std::string File(const std::string& name) const { return (dir_.path() / name).string(); }
   std::string Audio() const { return File("audio.raw"); }
@@ -238,15 +259,7 @@ TEST_P(TypingTest, ResultScreenExitCodeAndClicks) {
   Xdo({"key", "Escape"});
   EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
 
-  const std::vector<Click> clicks = Clicks(ReadBytes(Audio()));
-  EXPECT_EQ(clicks.size(), c.clicks);
-  for (const Click& click : clicks) {
-    const double at = static_cast<double>(click.first) / kRate;
-    EXPECT_GE(click.length, size_t{2 * kRate / 1000}) << "click at " << at << " s";
-    EXPECT_LE(click.length, size_t{5 * kRate / 1000}) << "click at " << at << " s";
-    EXPECT_GE(click.peak, 1000) << "click at " << at << " s";
-    EXPECT_TRUE(click.steady) << "click at " << at << " s";
-  }
+  EXPECT_TRUE(ClicksAreRight(c.clicks));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,6 +273,53 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{
             "e_acute", {{"type", "--delay", "40", "\xc3\xa9"}}, {"code 130 18"}, "eacute", 1}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// ---- Under load -----------------------------------------------------------------------------
+
+// Threads that keep every processor busy while they live, so that the program's thread and the
+// audio thread wake late and unevenly, as on a loaded desktop.
+class BusyThreads {
+ public:
+  BusyThreads() {
+    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i) {
+      threads_.emplace_back([this] {
+        uint64_t x = 1;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005u + 1;
+        sink_.fetch_add(x, std::memory_order_relaxed);
+      });
+    }
+  }
+  ~BusyThreads() {
+    stop_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+  BusyThreads(const BusyThreads&) = delete;
+  BusyThreads& operator=(const BusyThreads&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> sink_{0};
+  std::vector<std::thread> threads_;
+};
+
+// With every processor kept busy, each typed character still clicks once for 3 ms: no click
+// cut short by a late audio thread, none lost or left sounding.
+TEST_F(WindowTest, ClicksKeepTheirLengthOnABusyMachine) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  {
+    BusyThreads busy;
+    Xdo({"type", "--delay", "120", "abcdefghijkl"});
+    Xdo({"key", "Return"});
+    const PalettePng expected =
+        HeadlessResult({"type a", "type b", "type c", "type d", "type e", "type f", "type g",
+                        "type h", "type i", "type j", "type k", "type l"});
+    EXPECT_TRUE(Shows("window_busy", expected));
+  }
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_TRUE(ClicksAreRight(12));
+}
 
 // ---- Resizing -------------------------------------------------------------------------------
 

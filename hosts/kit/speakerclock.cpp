@@ -12,20 +12,25 @@ double Since(uint64_t later, uint64_t earlier) {
 
 }  // namespace
 
-void SpeakerClock::Place(const Change& change, uint64_t now, SpeakerWave& wave) {
+double SpeakerClock::Place(const Change& change, uint64_t now, SpeakerWave& wave) {
   const double first = static_cast<double>(wave.Position());
-  const double fresh = first + Since(change.micros, now) * samplesPerMicro_ + leadSamples_;
-  double at = fresh;
-  if (chained_ && change.programMicros - lastProgramMicros_ < kChainMicros) {
+  const bool chained = placed_ && change.programMicros - lastProgramMicros_ < kChainMicros &&
+                       change.programMicros - anchorProgramMicros_ < kChainSpanMicros;
+  double at;
+  if (chained) {
     at = lastAt_ + Since(change.programMicros, lastProgramMicros_) * samplesPerMicro_;
-    if (at > fresh) at = fresh;
+  } else {
+    at = first + Since(change.micros, now) * samplesPerMicro_ + leadSamples_;
+    anchorProgramMicros_ = change.programMicros;
   }
+  if (placed_) at = std::max(at, lastAt_);
   at = std::max(at, first);
-  chained_ = true;
+  placed_ = true;
   lastProgramMicros_ = change.programMicros;
   lastAt_ = at;
   wave.Schedule(at, change.hz, change.voice);
   if (change.voice == SpeakerWave::Voice::kBeep) {
     wave.Schedule(at + kBeepMicros * samplesPerMicro_, 0, change.voice);
   }
+  return at;
 }

@@ -1,13 +1,15 @@
 // The speaker's timing: tone changes the program makes, stamped with the host's clock and the
 // program's own, placed at sample positions of an audio stream as its blocks are rendered.
 //
-// The block being rendered starts "now": a change made at host time t sounds at the block's
-// first sample plus (t - now) plus a fixed lead, so a change made between two blocks lands in
-// the next block or later even when blocks come unevenly. A change soon after the one before
-// keeps its distance from that one on the program's clock instead, so neither a late wake-up of
-// the program nor the device's disagreement with the wall clock can stretch a tone. A change
-// that would come too late that way sounds at once; one that would come later than a fresh one,
-// as a fresh one.
+// A change after a pause is placed by the host clock: the block being rendered starts "now",
+// so a change made at host time t sounds at the block's first sample plus (t - now) plus a
+// fixed lead. A change soon after the one before belongs to the same chain and keeps its
+// distance from that one on the program's timeline, whatever the audio thread's lateness or the
+// program's oversleeping: the key click lasts its 3 ms. Changes never overtake each other (a
+// stop never goes before its start), and a change whose place has already been played sounds at
+// the next sample, as close to its time as the stream allows. A chain longer than kChainSpan is
+// placed afresh on the host clock at its next change, so a stream that falls behind the wall
+// clock (an audio thread that stalled) cannot make the speaker lag more and more.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +30,22 @@ class SpeakerClock {
   SpeakerClock(int sampleRate, double leadSamples)
       : samplesPerMicro_(sampleRate / 1e6), leadSamples_(leadSamples) {}
 
-  // Schedules Change on Wave, whose next sample to render starts at host time Now.
-  void Place(const Change& change, uint64_t now, SpeakerWave& wave);
+  // Schedules Change on Wave, whose next sample to render starts at host time Now; returns the
+  // sample position it sounds from.
+  double Place(const Change& change, uint64_t now, SpeakerWave& wave);
 
-  // How long after the change before a change keeps its distance from that one.
+  // How long after a change, on the program's clock, a change is in the same chain.
   static constexpr uint64_t kChainMicros = 100000;
+  // How long a chain runs on the program's timeline before it is placed afresh.
+  static constexpr uint64_t kChainSpanMicros = 500000;
   // How long the BIOS beep sounds.
   static constexpr uint64_t kBeepMicros = 125000;
 
  private:
   double samplesPerMicro_;
   double leadSamples_;
-  bool chained_ = false;
-  uint64_t lastProgramMicros_ = 0;  // the program's time of the last change
-  double lastAt_ = 0;               // the sample position of the last change
+  bool placed_ = false;               // a change has been placed
+  uint64_t anchorProgramMicros_ = 0;  // the program's time of the chain's first change
+  uint64_t lastProgramMicros_ = 0;    // the program's time of the last change
+  double lastAt_ = 0;                 // the sample position of the last change
 };

@@ -1,6 +1,7 @@
 // The window host's speaker. The program's thread stamps each tone change with the host clock
-// and hands it over; the audio thread places the changes on the stream through the speaker
-// clock when it renders a block, with a lead of two blocks (about 11 ms of added latency).
+// and hands it over (held over a short sleep); the audio thread places the changes on the
+// stream through the speaker clock when it renders a block, with a lead of two blocks (about
+// 11 ms of added latency).
 #include "hosts/sdl/sdlaudio.h"
 
 #include <algorithm>
@@ -43,20 +44,30 @@ bool SdlSpeaker::Open() {
 
 void SdlSpeaker::Tone(uint64_t micros, uint64_t programMicros, unsigned hz) {
   if (device_ == 0) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  incoming_.push_back({micros, programMicros, hz, SpeakerWave::Voice::kProgram});
-  pending_ = true;
+  unsent_.push_back({micros, programMicros, hz, SpeakerWave::Voice::kProgram});
 }
 
 void SdlSpeaker::Beep(uint64_t micros, uint64_t programMicros) {
   if (device_ == 0) return;
+  unsent_.push_back({micros, programMicros, kBeepHz, SpeakerWave::Voice::kBeep});
+  Send();
+}
+
+void SdlSpeaker::Sleeping(uint64_t wakeMicros) {
+  if (!unsent_.empty() && wakeMicros - unsent_.front().micros > kHoldMicros) Send();
+}
+
+void SdlSpeaker::Send() {
+  if (unsent_.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  incoming_.push_back({micros, programMicros, kBeepHz, SpeakerWave::Voice::kBeep});
+  incoming_.insert(incoming_.end(), unsent_.begin(), unsent_.end());
+  unsent_.clear();
   pending_ = true;
 }
 
 void SdlSpeaker::Drain() {
   if (device_ == 0) return;
+  Send();
   for (int i = 0; i < 50; ++i) {
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -1,6 +1,9 @@
 // The window host's speaker: an SDL audio stream playing the speaker's square wave. Tone
 // changes are stamped with the host's clock when the program makes them and played the same
-// time apart, a fixed short latency later, whatever the size of the device's blocks.
+// time apart on the program's timeline, a fixed short latency later, whatever the size of the
+// device's blocks. A change followed by a short sleep (the key click's 3 ms) is handed to the
+// audio thread together with what comes after the sleep, so a program thread that wakes late
+// cannot stretch the tone: it then sounds late, but for its length.
 #pragma once
 
 #include <SDL.h>
@@ -36,6 +39,11 @@ class SdlSpeaker {
   void Tone(uint64_t micros, uint64_t programMicros, unsigned hz);
   // The BIOS's short beep, from Micros on.
   void Beep(uint64_t micros, uint64_t programMicros);
+  // The program is about to sleep until host time WakeMicros: the changes it made are handed
+  // over now, unless the sleep is short enough to hold them until it has woken.
+  void Sleeping(uint64_t wakeMicros);
+  // Hands the changes made so far to the audio thread.
+  void Send();
   // Waits until everything scheduled has been played (at most a few blocks).
   void Drain();
   // Stops the stream and closes the device.
@@ -48,6 +56,10 @@ class SdlSpeaker {
 
   const HostClock& clock_;
   SDL_AudioDeviceID device_ = 0;
+  // How long after a change its hand-over may be held for a short sleep: within the lead, so
+  // a program that wakes in time still has it placed exactly.
+  static constexpr uint64_t kHoldMicros = 10000;
+  std::vector<SpeakerClock::Change> unsent_;    // program thread only: changes not handed over
   std::mutex mutex_;                            // guards incoming_ and pending_
   std::vector<SpeakerClock::Change> incoming_;  // changes not yet seen by the audio thread
   bool pending_ = false;                        // the audio thread has not played all changes yet

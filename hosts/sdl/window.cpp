@@ -39,6 +39,7 @@ class WindowHost : public Host {
   void Sleep(uint64_t micros) override {
     const uint64_t programEnd = ProgramMicros() + micros;
     const uint64_t end = Now() + micros;
+    speaker_.Sleeping(end);
     for (;;) {
       PumpEvents();
       screen_.Present();
@@ -61,6 +62,7 @@ class WindowHost : public Host {
   }
 
   void WaitForKey() override {
+    speaker_.Send();
     if (PumpEvents()) return;
     screen_.Present();
     SDL_Event event;
@@ -75,8 +77,14 @@ class WindowHost : public Host {
     speakerTried_ = true;
     return true;
   }
-  void ScreenChanged() override { screen_.Changed(); }
-  void CloseScreen() override { screen_.Close(); }
+  void ScreenChanged() override {
+    speaker_.Send();
+    screen_.Changed();
+  }
+  void CloseScreen() override {
+    speaker_.Send();
+    screen_.Close();
+  }
 
   void Speaker(unsigned hz) override { speaker_.Tone(Now(), ProgramMicros(), hz); }
   void Beep() override { speaker_.Beep(Now(), ProgramMicros()); }

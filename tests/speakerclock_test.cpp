@@ -1,0 +1,227 @@
+// Tests of the speaker's clock against a simulated audio device: the program's thread makes tone
+// changes on its timeline, an audio thread takes them over when it renders a block, and that
+// thread is late, stalls, or catches up in bursts as it does on a loaded machine. The key click
+// must keep its 3 ms, its stop must never be lost, and a change handed over too late must end
+// as soon as the stream allows.
+#include "hosts/kit/speakerclock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hosts/kit/speakerwave.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 256;              // samples a callback renders
+constexpr double kLead = 2 * kBlock;     // the window's lead
+constexpr uint64_t kBlockMicros = 5333;  // one block at 48 kHz, as a device paces it
+constexpr int16_t kAmplitude = 8000;
+constexpr int kClickSamples = 3 * kRate / 1000;  // the click: 100 Hz for 3 ms
+
+// How the simulated device paces its callbacks after a stall of the audio thread.
+enum class Device {
+  kLagging,    // every callback is followed by a block's sleep (SDL's disk driver): the stream
+               // falls behind the wall clock for good
+  kCatchingUp  // the device's buffer (4 blocks) ran dry: callbacks come at once until it is
+               // full again
+};
+
+// A stall: the audio thread runs nothing from At for Micros.
+struct Stall {
+  uint64_t at = 0;
+  uint64_t micros = 0;
+};
+
+// What one run of the simulated device heard.
+struct Heard {
+  std::vector<int16_t> samples;
+  double startAt = 0;        // where the first change was placed
+  double stopAt = 0;         // where the last change was placed
+  uint64_t stopTakenAt = 0;  // first sample of the block whose callback took the last change
+  bool idle = false;         // nothing left scheduled and the speaker silent
+};
+
+// Plays Changes (in the order the program made them) through a speaker clock on a device
+// that renders a block every kBlockMicros, stalled once by Stall; renders until Until.
+Heard Play(const std::vector<SpeakerClock::Change>& changes, Stall stall, Device device,
+           uint64_t until) {
+  SpeakerClock clock(kRate, kLead);
+  SpeakerWave wave(kRate, kAmplitude);
+  Heard heard;
+  size_t taken = 0;
+  uint64_t now = 1000;  // the first callback
+  uint64_t due = now;   // when the device wants its next block if nothing is late
+  bool stalled = false;
+  while (now < until) {
+    if (!stalled && now >= stall.at && stall.micros > 0) {
+      now += stall.micros;
+      stalled = true;
+    }
+    // The hand-over: every change made before the callback reads the clock.
+    for (; taken < changes.size() && changes[taken].micros <= now; ++taken) {
+      const double at = clock.Place(changes[taken], now, wave);
+      if (taken == 0) heard.startAt = at;
+      if (taken + 1 == changes.size()) {
+        heard.stopAt = at;
+        heard.stopTakenAt = wave.Position();
+      }
+    }
+    std::vector<int16_t> block(kBlock);
+    wave.Render(block.data(), block.size());
+    heard.samples.insert(heard.samples.end(), block.begin(), block.end());
+    due += kBlockMicros;
+    if (device == Device::kLagging) {
+      now += kBlockMicros;
+    } else {
+      due = std::max(due, now - std::min(now, 3 * kBlockMicros));
+      now = std::max(now, due);
+    }
+  }
+  heard.idle = taken == changes.size() && wave.Idle();
+  return heard;
+}
+
+// The key click the entry box plays at host time T: Sound(100), a 3 ms sleep that lasts
+// Oversleep longer, NoSound. The program's clock leaves out what earlier sleeps overslept
+// (Behind).
+std::vector<SpeakerClock::Change> Click(uint64_t t, uint64_t oversleep, uint64_t behind = 0) {
+  const auto voice = SpeakerWave::Voice::kProgram;
+  return {{t, t - behind, 100, voice}, {t + 3000 + oversleep, t - behind + 3000, 0, voice}};
+}
+
+// Loud samples: those more than half the amplitude away from silence.
+struct Sound {
+  size_t first = 0, last = 0;  // the first and last loud sample
+  size_t loud = 0;             // how many there are
+  size_t runs = 0;             // separate stretches of sound, 20 ms of quiet apart
+};
+
+Sound Measure(const std::vector<int16_t>& samples) {
+  Sound sound;
+  bool any = false;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (std::abs(samples[i]) <= kAmplitude / 2) continue;
+    if (!any || i > sound.last + kRate / 50) ++sound.runs;
+    if (!any) sound.first = i;
+    any = true;
+    sound.last = i;
+    ++sound.loud;
+  }
+  return sound;
+}
+
+const char* Name(Device device) {
+  return device == Device::kLagging ? "lagging" : "catching up";
+}
+
+// One click and then silence: 3 ms long (143 or 144 loud samples between its two half-height
+// ends, as its edges fall between samples) when its stop reached the audio thread before the
+// stop's place was played; otherwise ending with the first sample of the block that took the
+// stop. Never shorter.
+void ExpectOneClick(const Heard& heard, const std::string& where) {
+  const Sound sound = Measure(heard.samples);
+  EXPECT_EQ(sound.runs, 1u) << where;
+  EXPECT_GE(sound.loud, size_t{kClickSamples - 1}) << where;
+  if (static_cast<double>(heard.stopTakenAt) <= heard.startAt + kClickSamples) {
+    EXPECT_EQ(heard.stopAt, heard.startAt + kClickSamples) << where;
+    EXPECT_LE(sound.loud, size_t{kClickSamples}) << where;
+  } else {
+    EXPECT_LE(sound.last, heard.stopTakenAt) << where;
+  }
+  EXPECT_TRUE(heard.idle) << where;
+}
+
+// Whenever and however long the audio thread stalls around a click, the click sounds once, for
+// its 3 ms, and then stops.
+TEST(SpeakerClock, ClickKeepsItsLengthWhenTheAudioThreadStalls) {
+  const uint64_t t = 200'000;
+  int exact = 0, cases = 0;
+  for (Device device : {Device::kLagging, Device::kCatchingUp}) {
+    for (uint64_t micros : {2'000, 6'000, 9'000, 12'000, 20'000, 35'000, 80'000, 2'000'000}) {
+      for (int64_t offset = -30'000; offset <= 10'000; offset += 500) {
+        for (uint64_t oversleep : {0, 1'500}) {
+          const Stall stall{static_cast<uint64_t>(static_cast<int64_t>(t) + offset), micros};
+          const Heard heard = Play(Click(t, oversleep, 7'000), stall, device,
+                                   std::max(t, stall.at) + micros + 200'000);
+          ExpectOneClick(heard, std::string(Name(device)) + ", stall of " + std::to_string(micros) +
+                                    " us at click " + std::to_string(offset) + " us, oversleep " +
+                                    std::to_string(oversleep) + " us");
+          exact += heard.stopAt == heard.startAt + kClickSamples;
+          ++cases;
+        }
+      }
+    }
+  }
+  // A stalled device that catches up renders ahead of the program for a while; every lagging
+  // one, and most others, play the click exactly.
+  EXPECT_GE(exact, cases * 3 / 4);
+}
+
+// A program that wakes so late that its stop reaches the audio thread after the stop's place
+// has been played: the tone ends with the block that took the stop.
+TEST(SpeakerClock, AStopHandedOverTooLateEndsAtTheNextBlock) {
+  for (Device device : {Device::kLagging, Device::kCatchingUp}) {
+    for (uint64_t oversleep : {8'000, 15'000, 40'000, 300'000}) {
+      ExpectOneClick(
+          Play(Click(200'000, oversleep), {}, device, 1'000'000),
+          std::string(Name(device)) + ", oversleep of " + std::to_string(oversleep) + " us");
+    }
+  }
+}
+
+// A change after a pause is placed by the host clock: the lead after the block the callback
+// renders, plus how long before the callback it was made.
+TEST(SpeakerClock, AChangeAfterAPauseSoundsTheLeadAfterItWasMade) {
+  SpeakerClock clock(kRate, kLead);
+  SpeakerWave wave(kRate, kAmplitude);
+  std::vector<int16_t> block(kBlock);
+  wave.Render(block.data(), block.size());
+  // Made 1 ms (48 samples) before the callback that renders from sample 256.
+  clock.Place({10'000, 10'000, 100, SpeakerWave::Voice::kProgram}, 11'000, wave);
+  clock.Place({13'000, 13'000, 0, SpeakerWave::Voice::kProgram}, 11'000, wave);
+  std::vector<int16_t> out(4 * kBlock);
+  wave.Render(out.data(), out.size());
+  const Sound sound = Measure(out);
+  EXPECT_EQ(kBlock + sound.first, size_t{kBlock + 512 - 48 + 2});
+  EXPECT_EQ(sound.loud, size_t{kClickSamples - 1});
+  EXPECT_TRUE(wave.Idle());
+}
+
+// A long run of changes close together (a melody) keeps its notes' lengths on the program's
+// timeline; on a stream that falls behind the wall clock it is brought back to the host's clock
+// now and then, so the speaker's lag stays bounded instead of growing with the melody.
+TEST(SpeakerClock, AMelodyKeepsItsNotesAndItsLagStaysBounded) {
+  SpeakerClock clock(kRate, kLead);
+  SpeakerWave wave(kRate, kAmplitude);
+  std::vector<int16_t> block(kBlock);
+  constexpr uint64_t kNote = 50'000;  // 2400 samples
+  uint64_t made = 0;
+  double last = -1, worstLag = 0;
+  int exact = 0, notes = 0;
+  // The stream plays 90% of real time: a callback every 5.9 ms for 12 s.
+  for (uint64_t now = 0; now < 12'000'000; now += kBlockMicros * 10 / 9) {
+    for (; made * kNote <= now; ++made) {
+      const uint64_t t = made * kNote;
+      const double fresh =
+          static_cast<double>(wave.Position()) + static_cast<double>(t - now) * kRate / 1e6 + kLead;
+      const double at =
+          clock.Place({t, t, made % 2 ? 440u : 660u, SpeakerWave::Voice::kProgram}, now, wave);
+      ASSERT_GE(at, last);
+      worstLag = std::max(worstLag, at - fresh);
+      exact += last >= 0 && at - last == 2400;
+      ++notes;
+      last = at;
+    }
+    wave.Render(block.data(), block.size());
+  }
+  EXPECT_GE(exact, notes * 85 / 100) << "of " << notes;
+  EXPECT_LT(worstLag, kRate / 10) << "samples";
+}
+
+}  // namespace
