@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +19,8 @@
 
 #include "demo/demo.h"
 #include "hosts/headless/headless.h"
-#include "hosts/kit/script.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/script.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
@@ -206,6 +207,39 @@ TEST_F(PlayTest, FinalAndSnapPngsHoldColourNumbersInTheStandardPalette) {
   EXPECT_EQ(typed->pixels[0], 3) << "the cyan frame";
   EXPECT_EQ(typed->pixels[70 * 640 + 410], 15) << "the box's white top-right corner";
   EXPECT_EQ(typed->pixels[90 * 640 + 300], 4) << "the red field";
+}
+
+TEST_F(PlayTest, TraceDashGoesToStandardOutput) {
+  Write("hello.play", kHello);
+  Write("again.play", kHello);
+  ASSERT_EQ(Play("--trace t.txt hello.play").status, 0);
+  const Outcome outcome = Play("--trace - again.play");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, Read("t.txt"));
+  EXPECT_EQ(Lines(outcome.out).back(), "1800 exit 0");
+}
+
+// The demo as the README runs it: from a folder with the data files, writing its screenshots
+// into screens/, which it makes itself; the README's copy of the script is the file.
+TEST_F(PlayTest, TheDemoScriptMakesItsFolderAndTheReadmeShowsItWhole) {
+  const std::string script = ENTRYBOX_SOURCE_DIR "/demo/hello.play";
+  const Outcome outcome = Play("'" + script + "'");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const char* shot : {"screens/1-empty-box.png", "screens/2-typed-hello.png"}) {
+    EXPECT_TRUE(ReadPalettePng(Path(shot))) << shot;
+  }
+
+  const std::vector<uint8_t> readmeBytes = ReadBytes(ENTRYBOX_SOURCE_DIR "/README.md");
+  const std::vector<std::string> readme =
+      Lines(std::string(readmeBytes.begin(), readmeBytes.end()));
+  const auto example = std::find(readme.begin(), readme.end(), "Example (`demo/hello.play`):");
+  ASSERT_NE(example, readme.end()) << "the README has no example script";
+  std::string copy;
+  for (auto line = example + 2; line != readme.end() && line->starts_with("    "); ++line) {
+    copy += line->substr(4) + "\n";
+  }
+  const std::vector<uint8_t> file = ReadBytes(script);
+  EXPECT_EQ(copy, std::string(file.begin(), file.end()));
 }
 
 TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {

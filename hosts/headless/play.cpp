@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
+#include "hosts/kit/atomicfile.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/png.h"
@@ -77,7 +78,7 @@ CommandLine RunnerCommandLine(Options& options) {
   line.options = {
       {"--trace", "FILE",
        "write the events one a line, MS EVENT (graphics on, graphics off,\n"
-       "sound HZ, nosound, beep, exit CODE)",
+       "sound HZ, nosound, beep, exit CODE); - for standard output",
        [&](const std::string& value) -> std::optional<std::string> {
          options.tracePath = value;
          return std::nullopt;
@@ -136,7 +137,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
 
   const SnapHandler writeSnap = [&](const ScriptStep& step, const PalettePng& shot) {
     std::string reason;
-    if (WritePalettePng(step.path, shot, &reason)) return true;
+    if (MakeFolderFor(step.path, reason) && WritePalettePng(step.path, shot, &reason)) return true;
     std::fprintf(stderr, "entrybox-play: %s:%d: cannot write '%s': %s\n",
                  options.scriptPath.c_str(), step.line, step.path.c_str(), reason.c_str());
     return false;
@@ -156,7 +157,13 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
                  reason.c_str());
     status = kBadUsage;
   }
-  if (!options.tracePath.empty()) {
+  if (options.tracePath == "-") {
+    std::fputs(FormatTrace(result.trace).c_str(), stdout);
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "entrybox-play: cannot write the trace: %s\n", std::strerror(errno));
+      status = kBadUsage;
+    }
+  } else if (!options.tracePath.empty()) {
     std::ofstream trace(options.tracePath, std::ios::binary);
     trace << FormatTrace(result.trace);
     if (!trace) {

@@ -1,4 +1,5 @@
-// Atomic output files: mkstemp beside the target, write everything, rename.
+// Atomic output files: mkstemp beside the target, write everything, rename; and the folders
+// a new file goes into.
 #include "hosts/kit/atomicfile.h"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -90,4 +93,14 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     return false;
   }
   return true;
+}
+
+bool MakeFolderFor(const std::string& path, std::string& reason) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return true;
+  reason = "cannot make folder '" + folder.string() + "': " + error.message();
+  return false;
 }

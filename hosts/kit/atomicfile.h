@@ -11,3 +11,7 @@
 // left on device"), when any step fails, and then nothing is left behind.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& reason);
+
+// Makes the folders Path goes into where they are missing (as mkdir -p does); false, with
+// Reason, when one cannot be made.
+bool MakeFolderFor(const std::string& path, std::string& reason);
