@@ -246,4 +246,38 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   }
 }
 
+TEST(FrameScaler, WideRowsAtEveryScaleGiveEachPixelItsColour) {
+  // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
+  // boxes starting on and off every alignment, wider than one round of eight and narrower.
+  constexpr int kWidth = 37, kHeight = 2;
+  std::vector<uint8_t> shown(kWidth * kHeight);
+  for (size_t i = 0; i < shown.size(); ++i)
+    shown[i] = static_cast<uint8_t>(i * 7 % 19 + i / 19 * 16);
+  std::array<uint32_t, 16> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u + i * 0x010101u;
+  const FrameBox kBoxes[] = {
+      {0, 0, 37, 2}, {1, 0, 36, 2}, {3, 1, 17, 1}, {8, 0, 8, 2}, {30, 0, 7, 2}};
+  for (const int scale : {1, 2, 3, 4}) {
+    for (const FrameBox& box : kBoxes) {
+      const int outWidth = kWidth * scale + 5, outHeight = kHeight * scale + 1;
+      ScaledOutput output(outWidth, outHeight, outWidth + 3);
+      const FramePlacement place{scale, 2, 1};
+      ScaleFrame(shown, kWidth, box, place, colours, output.out(), outWidth, outHeight,
+                 output.pitch);
+      EXPECT_TRUE(output.GuardsIntact()) << "scale " << scale << " box x " << box.x;
+      for (int y = 0; y < outHeight; ++y) {
+        for (int x = 0; x < outWidth; ++x) {
+          const int sx = (x - place.x) / scale, sy = (y - place.y) / scale;
+          const bool inBox = x >= place.x && y >= place.y && sx >= box.x &&
+                             sx < box.x + box.width && sy >= box.y && sy < box.y + box.height;
+          const uint32_t want =
+              inBox ? colours[shown[sy * kWidth + sx] & 15] : ScaledOutput::kUntouched;
+          ASSERT_EQ(output.at(x, y), want)
+              << "scale " << scale << " box x " << box.x << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
