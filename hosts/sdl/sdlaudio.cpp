@@ -29,9 +29,10 @@ bool SdlSpeaker::Open() {
   wave_ = std::make_unique<SpeakerWave>(kSampleRate, kAmplitude);
   {
     QuietStderr quiet;
+    // Without a device the audio system stays up until SDL_Quit: quitting it now would wait
+    // for ALSA's hotplug thread to finish its 100 ms sleep.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-      if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
   }
   if (device_ == 0) {

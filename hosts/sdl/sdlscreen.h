@@ -24,6 +24,8 @@ class SdlScreen {
   bool Open(const char* title, int width, int height, const std::array<DacColour, 16>& palette);
   // Closes the window; the video system is released.
   void Close();
+  // True while the window is open.
+  bool IsOpen() const { return window_ != nullptr; }
   // Video memory changed: the next Present draws a frame.
   void Changed() { changed_ = true; }
   // Draws a frame if anything changed since the last one.

@@ -43,6 +43,7 @@ class WindowHost : public Host {
     for (;;) {
       PumpEvents();
       screen_.Present();
+      OpenSpeakerOnce();
       const uint64_t now = Now();
       if (now >= end) {
         // What the machine overslept is not the program's time.
@@ -65,17 +66,14 @@ class WindowHost : public Host {
     speaker_.Send();
     if (PumpEvents()) return;
     screen_.Present();
+    OpenSpeakerOnce();
     SDL_Event event;
     if (SDL_WaitEvent(&event)) Handle(event);
     PumpEvents();
   }
 
-  // The speaker is opened with the first window: a run without a display needs neither.
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
-    if (!screen_.Open("entrybox", width, height, palette)) return false;
-    if (!speakerTried_) speaker_.Open();
-    speakerTried_ = true;
-    return true;
+    return screen_.Open("entrybox", width, height, palette);
   }
   void ScreenChanged() override {
     speaker_.Send();
@@ -101,6 +99,16 @@ class WindowHost : public Host {
   }
 
  private:
+  // The speaker is opened once, when the first frame is on the screen, so that looking for an
+  // audio device (which takes milliseconds, and more when there is none) never delays it. Keys
+  // reach the program only after that, and with them the first tone. A run without a display
+  // needs no speaker either.
+  void OpenSpeakerOnce() {
+    if (speakerTried_ || !screen_.IsOpen()) return;
+    speakerTried_ = true;
+    speaker_.Open();
+  }
+
   // Handles every event waiting; true when any arrived.
   bool PumpEvents() {
     bool any = false;
