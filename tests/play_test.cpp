@@ -56,12 +56,15 @@ class PlayTest : public testing::Test {
   bool Exists(const std::string& name) { return fs::exists(dir_.path() / name); }
   std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
 
-  // Runs entrybox-play with Args in the test's directory, Input on its standard input.
-  Outcome Play(const std::string& args, const std::string& input = "") {
+  // Runs entrybox-play with Args in the test's directory, Input on its standard input (or the
+  // file StdinPath), its standard output into a file (or StdoutPath).
+  Outcome Play(const std::string& args, const std::string& input = "",
+               const std::string& stdinPath = ".stdin", const std::string& stdoutPath = ".stdout") {
     Write(".stdin", input);
+    Write(".stdout", "");
     const std::string command = "cd '" + dir_.path().string() +
-                                "' && '" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args +
-                                " <.stdin >.stdout 2>.stderr";
+                                "' && '" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args + " <" +
+                                stdinPath + " >" + stdoutPath + " 2>.stderr";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -140,17 +143,88 @@ TEST_P(RefusalTest, Exit2NamingTheFaultAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runner, RefusalTest,
-    testing::Values(RefusalCase{"unknown_command", "s.play", "snap early.png\nwait 0\nfrobnicate\n",
-                                "s.play:3:"},
-                    RefusalCase{"code_out_of_range", "s.play", "snap early.png\nwait 0\ncode 256\n",
-                                "s.play:3:"},
-                    RefusalCase{"unknown_key", "s.play", "snap early.png\nkey Enterr\n",
-                                "s.play:2:"},
-                    RefusalCase{"unknown_option", "--bogus s.play", kSnapFirst, "--bogus"},
-                    RefusalCase{"heap_not_a_number", "--heap abc s.play", kSnapFirst, "abc"},
-                    RefusalCase{"no_script", "", kSnapFirst, "no script"},
-                    RefusalCase{"missing_script", "absent.play", kSnapFirst, "absent.play"}),
+    testing::Values(
+        RefusalCase{"unknown_command", "s.play", "snap early.png\nwait 0\nfrobnicate\n",
+                    "s.play:3:"},
+        RefusalCase{"code_out_of_range", "s.play", "snap early.png\nwait 0\ncode 256\n",
+                    "s.play:3:"},
+        RefusalCase{"unknown_key", "s.play", "snap early.png\nkey Enterr\n", "s.play:2:"},
+        RefusalCase{"unknown_option", "--bogus s.play", kSnapFirst, "--bogus"},
+        RefusalCase{"heap_not_a_number", "--heap abc s.play", kSnapFirst, "abc"},
+        RefusalCase{"no_script", "", kSnapFirst, "no script"},
+        RefusalCase{"missing_script", "absent.play", kSnapFirst,
+                    "cannot read script 'absent.play': No such file or directory"},
+        RefusalCase{"script_is_a_folder", ".", kSnapFirst,
+                    "cannot read script '.': Is a directory"},
+        RefusalCase{"trace_without_a_file", "s.play --trace", kSnapFirst, "--trace"},
+        RefusalCase{"heap_too_large", "--heap 1000000000 s.play", kSnapFirst, "1000000000"},
+        RefusalCase{"too_much_time", "s.play", "snap early.png\nwait 1000000000\nwait 1\n",
+                    "s.play:3:"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A script that cannot be read at all, or whose line is beyond the runner's limits: one line,
+// exit 2, before the program starts.
+TEST_F(PlayTest, UnreadableOrOversizedScriptsAreOneLineAndExit2) {
+  Write("long.play", "snap early.png\ntype " + std::string(kScriptMaxLineBytes, 'a') + "\n");
+  struct Case {
+    const char* name;
+    std::string args, stdinPath;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"standard input a folder", "-", ".",
+       "entrybox-play: cannot read script 'standard input': Is a directory\n"},
+      {"a line too long", "long.play", ".stdin",
+       "entrybox-play: long.play:2: a line may be at most 4096 bytes long\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Play(c.args, "", c.stdinPath);
+    EXPECT_EQ(outcome.status, 2) << c.name;
+    EXPECT_EQ(outcome.err, c.message) << c.name;
+    EXPECT_FALSE(Exists("early.png")) << c.name;
+  }
+}
+
+// Every output that cannot be written (a full device, a folder that does not exist or cannot
+// be made, standard output on a full device) is named with the system's reason and gives exit 2; no
+// file is left half-written, and no temporary file stays beside it.
+TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
+  const std::string full = "No space left on device";
+  const std::string absent = "No such file or directory";
+  Write("hello.play", kHello);
+  Write("snapfull.play", "snap /dev/full\n" + std::string(kHello));
+  Write("snapunder.play", "wait 0\nsnap hello.play/s.png\n" + std::string(kHello));
+  struct Case {
+    const char* name;
+    std::string args, stdoutPath, message;
+  };
+  const Case cases[] = {
+      {"trace on a full device", "--trace /dev/full hello.play", ".stdout",
+       "cannot write '/dev/full': " + full},
+      {"trace in no folder", "--trace gone/t.txt hello.play", ".stdout",
+       "cannot write 'gone/t.txt': " + absent},
+      {"final on a full device", "--final /dev/full hello.play", ".stdout",
+       "cannot write '/dev/full': " + full},
+      {"final in no folder", "--final gone/f.png hello.play", ".stdout",
+       "cannot write 'gone/f.png': " + absent},
+      {"snap on a full device", "snapfull.play", ".stdout",
+       "snapfull.play:1: cannot write '/dev/full': " + full},
+      {"snap under a file", "snapunder.play", ".stdout",
+       "snapunder.play:2: cannot write 'hello.play/s.png': cannot make folder 'hello.play': "
+       "Not a directory"},
+      {"standard output full", "--heap 100 hello.play", "/dev/full",
+       "cannot write standard output: " + full},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Play(c.args, "", ".stdin", c.stdoutPath);
+    EXPECT_EQ(outcome.status, 2) << c.name;
+    EXPECT_EQ(outcome.err, "entrybox-play: " + c.message + "\n") << c.name;
+    for (const auto& entry : fs::directory_iterator(Path("."))) {
+      EXPECT_NE(entry.path().filename().string().rfind(".entrybox-", 0), 0u)
+          << c.name << ": " << entry.path();
+    }
+  }
+}
 
 // ---- Input and output files -----------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -170,6 +171,57 @@ TEST(Script, LongWordsAreCutInMessages) {
   const ParsedScript parsed = Parse("key " + std::string(500, 'x'));
   ASSERT_TRUE(parsed.error);
   EXPECT_LT(parsed.error->message.size(), 100u);
+}
+
+// The limits that keep a run in proportion: a line's length, the keys and the waits of the
+// whole script. Each is an error at the line that crosses it; the most is allowed.
+TEST(Script, LimitsOnLinesKeysAndVirtualTime) {
+  const std::string longest = "type " + std::string(kScriptMaxLineBytes - 5, 'x');
+  const std::string typeLine = "type " + std::string(kScriptMaxLineBytes - 5, 'x') + "\n";
+  std::string mostKeys, tooManyKeys;
+  for (uint64_t keys = 0; keys + (kScriptMaxLineBytes - 5) <= kScriptMaxKeys;
+       keys += kScriptMaxLineBytes - 5) {
+    mostKeys += typeLine;
+  }
+  const size_t lines = static_cast<size_t>(std::count(mostKeys.begin(), mostKeys.end(), '\n'));
+  const uint64_t left = kScriptMaxKeys - lines * (kScriptMaxLineBytes - 5);
+  tooManyKeys = mostKeys + "type " + std::string(left + 1, 'y') + "\n";
+  mostKeys += "type " + std::string(left, 'y') + "\n";
+  const std::string most = std::to_string(kScriptMaxTotalMillis / 2);
+  struct Case {
+    const char* name;
+    std::string script;
+    int line;  // 0: accepted
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"the longest line", longest + "\n", 0, ""},
+      {"a line a byte longer", "wait 1\n" + longest + "x\n", 2, "at most 4096 bytes"},
+      {"a comment too long", "#" + std::string(kScriptMaxLineBytes, ' ') + "\n", 1,
+       "at most 4096 bytes"},
+      {"the most keys", mostKeys, 0, ""},
+      {"a key more", tooManyKeys, static_cast<int>(lines) + 1, "at most 100000 keys"},
+      {"a break more", mostKeys + "key Ctrl-Break\n", static_cast<int>(lines) + 2,
+       "at most 100000 keys"},
+      {"the most time", "wait " + most + "\nwait " + most + "\n", 0, ""},
+      {"a millisecond more", "wait " + most + "\nwait " + most + "\nwait 1\n", 3,
+       "at most 1000000000 milliseconds in all"},
+      {"two longest waits", std::string("wait 1000000000\n") + "wait 1000000000\n", 2, "in all"},
+      {"paced keys", "pace 1000000000\ntype ab\n", 0, ""},
+      {"paced keys beyond", "pace 1000000000\ntype abc\n", 2, "in all"},
+  };
+  for (const Case& c : cases) {
+    const ParsedScript parsed = Parse(c.script);
+    if (c.line == 0) {
+      EXPECT_FALSE(parsed.error) << c.name << ": " << parsed.error->message;
+      continue;
+    }
+    ASSERT_TRUE(parsed.error) << c.name;
+    EXPECT_EQ(parsed.error->line, c.line) << c.name;
+    EXPECT_NE(parsed.error->message.find(c.fragment), std::string::npos)
+        << c.name << " gave: " << parsed.error->message;
+    EXPECT_TRUE(parsed.steps.empty()) << c.name;
+  }
 }
 
 // What a type line types: after the one space that follows the command, up to a comment and

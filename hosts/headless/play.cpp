@@ -1,13 +1,15 @@
 // entrybox-play: the headless runner's command line. It reads a script, runs the program on
 // the headless host in the current directory, writes the snapshots, the final screen and the
 // trace, and exits with the program's exit code.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +45,13 @@ constexpr const char* kEpilogue =
     "  wait MS               let the program run for MS ms of virtual time\n"
     "  pace MS               MS ms between the keys of each type command from here on\n"
     "  snap FILE.png         the screen as it is now\n"
+    "A script has lines of at most 4096 bytes, at most 100000 keys and at most\n"
+    "1000000000 ms of waits in all.\n"
     "\n"
     "Exit status: the program's own (0 after Escape, 1 when graphics fail to start, 203 when\n"
     "the heap is exhausted, 255 after Ctrl-Break); 124 if the script ends while the program\n"
-    "still runs; 2 for a bad option or script, or an output file that cannot be written.\n";
+    "still runs; 2 for a bad option, a script that is bad or cannot be read, or an output\n"
+    "(file or standard output) that cannot be written.\n";
 
 struct Options {
   std::string tracePath;
@@ -109,13 +114,36 @@ CommandLine RunnerCommandLine(Options& options) {
   return line;
 }
 
-std::optional<std::vector<uint8_t>> ReadScript(const std::string& path) {
-  if (path == "-") {
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
+// The bytes of the script at Path ("-": standard input), or why they cannot be read: a
+// folder, a file that cannot be opened, a read that fails.
+struct ScriptBytes {
+  std::vector<uint8_t> bytes;
+  std::string fault;  // empty when the whole script was read
+};
+
+ScriptBytes ReadScript(const std::string& path) {
+  ScriptBytes script;
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    script.fault = std::strerror(errno);
+    return script;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    script.fault = std::strerror(EISDIR);
+  } else {
+    uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) script.fault = std::strerror(errno);
+      if (got <= 0) break;
+      script.bytes.insert(script.bytes.end(), buffer, buffer + got);
+    }
+  }
+  if (!standardInput) close(fd);
+  return script;
 }
 
 }  // namespace
@@ -126,10 +154,12 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
           ReadCommandLine(RunnerCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
-  const auto bytes = ReadScript(options.scriptPath);
-  if (!bytes)
-    return Fail("cannot read script '" + options.scriptPath + "': " + std::strerror(errno));
-  const ParsedScript script = ParseScript(*bytes);
+  const ScriptBytes bytes = ReadScript(options.scriptPath);
+  if (!bytes.fault.empty()) {
+    const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
+    return Fail("cannot read script '" + name + "': " + bytes.fault);
+  }
+  const ParsedScript script = ParseScript(bytes.bytes);
   if (script.error) {
     return Fail(options.scriptPath + ":" + std::to_string(script.error->line) + ": " +
                 script.error->message);
@@ -143,7 +173,9 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     return false;
   };
   const PlayResult result = PlayScript(script.steps, program, writeSnap, options.heapBytes);
-  std::fflush(stdout);
+  // The program's last flush of standard output left its errno behind if it failed.
+  const bool outFailed = std::ferror(stdout) || std::fflush(stdout) != 0;
+  const int outError = outFailed ? (errno != 0 ? errno : EIO) : 0;
 
   int status = result.exitCode;
   if (result.scriptRanOut) {
@@ -164,12 +196,20 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
       status = kBadUsage;
     }
   } else if (!options.tracePath.empty()) {
-    std::ofstream trace(options.tracePath, std::ios::binary);
-    trace << FormatTrace(result.trace);
-    if (!trace) {
-      std::fprintf(stderr, "entrybox-play: cannot write '%s'\n", options.tracePath.c_str());
+    const std::string text = FormatTrace(result.trace);
+    if (!WriteFileAtomically(options.tracePath,
+                             {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                             reason)) {
+      std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.tracePath.c_str(),
+                   reason.c_str());
       status = kBadUsage;
     }
+  }
+  // What the program wrote in text mode must have reached standard output.
+  if (outFailed) {
+    std::fprintf(stderr, "entrybox-play: cannot write standard output: %s\n",
+                 std::strerror(outError));
+    status = kBadUsage;
   }
   return status;
 }

@@ -67,11 +67,29 @@ Millis ParseMillis(std::string_view command, std::string_view arg) {
   return {micros, std::nullopt};
 }
 
+// What the lines so far have used of the script's limits.
+struct Totals {
+  uint64_t keys = 0;    // keys and breaks
+  uint64_t micros = 0;  // all waits together
+};
+
+// What is wrong when Totals are beyond the script's limits.
+std::optional<std::string> BeyondLimits(const Totals& totals) {
+  if (totals.keys > kScriptMaxKeys) {
+    return "a script may give at most " + std::to_string(kScriptMaxKeys) + " keys";
+  }
+  if (totals.micros > kScriptMaxTotalMillis * 1000) {
+    return "a script may wait at most " + std::to_string(kScriptMaxTotalMillis) +
+           " milliseconds in all";
+  }
+  return std::nullopt;
+}
+
 // One line's parse: appends its steps, or returns what is wrong with it.
 class LineParser {
  public:
-  LineParser(int line, uint64_t& paceMicros, std::vector<ScriptStep>& steps)
-      : line_(line), pace_(paceMicros), steps_(steps) {}
+  LineParser(int line, uint64_t& paceMicros, Totals& totals, std::vector<ScriptStep>& steps)
+      : line_(line), pace_(paceMicros), totals_(totals), steps_(steps) {}
 
   // Text: the line without its comment and trailing spaces, tabs made spaces.
   std::optional<std::string> Parse(std::string_view text) {
@@ -101,6 +119,7 @@ class LineParser {
   }
 
   void AddKey(PcKey key) {
+    ++totals_.keys;
     ScriptStep step = Step(ScriptStep::Kind::kKey);
     step.code = key.code;
     step.scan = key.scan;
@@ -108,6 +127,7 @@ class LineParser {
   }
 
   void AddWait(uint64_t micros) {
+    totals_.micros += micros;
     ScriptStep step = Step(ScriptStep::Kind::kWait);
     step.micros = micros;
     steps_.push_back(step);
@@ -120,6 +140,7 @@ class LineParser {
       if (!key) return Quoting("type cannot type ", text.substr(i, 1));
       if (i > 0 && pace_ > 0) AddWait(pace_);
       AddKey(*key);
+      if (BeyondLimits(totals_)) break;  // the caller reports it
     }
     return std::nullopt;
   }
@@ -133,6 +154,7 @@ class LineParser {
       if (action.kind == KeyAction::Kind::kKey) {
         AddKey(action.key);
       } else if (action.kind == KeyAction::Kind::kBreak) {
+        ++totals_.keys;
         steps_.push_back(Step(ScriptStep::Kind::kBreak));
       } else {
         continue;  // the window's own shortcuts never reach the PC
@@ -189,6 +211,7 @@ class LineParser {
 
   int line_;
   uint64_t& pace_;  // the gap between the keys of a type command
+  Totals& totals_;
   std::vector<ScriptStep>& steps_;
 };
 
@@ -229,6 +252,7 @@ ParsedScript ParseScript(std::span<const uint8_t> bytes) {
   size_t start = 0;
   int line = 0;
   uint64_t pace = 0;
+  Totals totals;
   while (start < all.size()) {
     ++line;
     const size_t end = all.find('\n', start);
@@ -237,10 +261,15 @@ ParsedScript ParseScript(std::span<const uint8_t> bytes) {
     start = end == std::string_view::npos ? all.size() : end + 1;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
 
-    std::optional<std::string> fault = CheckPrintable(text);
+    std::optional<std::string> fault;
+    if (text.size() > kScriptMaxLineBytes) {
+      fault = "a line may be at most " + std::to_string(kScriptMaxLineBytes) + " bytes long";
+    }
+    if (!fault) fault = CheckPrintable(text);
     const std::string cleaned = fault ? std::string() : Cleaned(text);
     if (!fault && cleaned.find_first_not_of(' ') == std::string::npos) continue;
-    if (!fault) fault = LineParser(line, pace, result.steps).Parse(cleaned);
+    if (!fault) fault = LineParser(line, pace, totals, result.steps).Parse(cleaned);
+    if (!fault) fault = BeyondLimits(totals);
     if (fault) {
       result.steps.clear();
       result.error = ScriptError{line, std::move(*fault)};

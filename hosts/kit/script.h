@@ -44,6 +44,12 @@ struct ParsedScript {
 
 // The longest wait a script may ask for, in milliseconds.
 inline constexpr uint64_t kScriptMaxWaitMillis = 1'000'000'000;
+// Limits no real script comes near, which keep a run's time and memory in proportion: the
+// longest line in bytes, the most keys (breaks included) and the most virtual time in all its
+// waits together, in milliseconds. A script beyond one is an error at the line that crosses it.
+inline constexpr size_t kScriptMaxLineBytes = 4096;
+inline constexpr uint64_t kScriptMaxKeys = 100'000;
+inline constexpr uint64_t kScriptMaxTotalMillis = 1'000'000'000;
 
 // Parses a script file's bytes into steps, stopping at the first faulty line.
 ParsedScript ParseScript(std::span<const uint8_t> bytes);
