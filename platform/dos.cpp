@@ -1,5 +1,5 @@
-// The DOS side of the run-time: a size-limited heap, and Halt and run-time errors unwinding to
-// RunProgram.
+// The DOS side of the run-time: a size-limited heap, the current directory, and Halt and
+// run-time errors unwinding to RunProgram.
 #include "platform/dos.h"
 
 #include <algorithm>
@@ -25,7 +25,18 @@ std::map<void*, size_t> blocks;  // live GetMem blocks, released when a run ends
 constexpr uint16_t kErrorSegment = 0x0000;
 constexpr uint16_t kErrorOffset = 0x0047;
 
+std::string dosDirectory;  // empty: the host process's current directory
+
 }  // namespace
+
+void SetDosDirectory(const std::string& folder) {
+  dosDirectory = folder;
+}
+
+std::string DosPath(const std::string& name) {
+  if (dosDirectory.empty() || name.starts_with('/')) return name;
+  return dosDirectory.ends_with('/') ? dosDirectory + name : dosDirectory + "/" + name;
+}
 
 void DosReset(size_t heapBytes) {
   DosReleaseAll();

@@ -1,9 +1,10 @@
-// The DOS side of the run-time: the heap, the program's end with an exit code from anywhere,
+// The DOS side of the run-time: the heap, the current directory, the program's end with an exit code from anywhere,
 // and run-time errors. Program start (RunProgram) is in start.cpp, above every service.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/port.h"
 
@@ -19,6 +20,9 @@ bool HeapTake(size_t bytes);
 void HeapGive(size_t bytes);
 // Bytes the heap still has free.
 size_t HeapFree();
+
+// Where the file Name is found: in the DOS current directory unless Name is absolute.
+std::string DosPath(const std::string& name);
 
 // Ends the program with ExitCode: unwinds to RunProgram, releasing what the run holds.
 [[noreturn]] void Halt(uint16_t ExitCode);

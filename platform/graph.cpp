@@ -105,10 +105,11 @@ void GraphReset() {
 
 namespace {
 
+// The file Name in Directory (InitGraph's path), found from the DOS current directory.
 std::string PathOf(const std::string& directory, const char* name) {
-  if (directory.empty()) return name;
+  if (directory.empty()) return DosPath(name);
   const char last = directory.back();
-  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+  return DosPath((last == '/' || last == '\\') ? directory + name : directory + "/" + name);
 }
 
 // The bytes of a file, or nothing when it can't be opened; files longer than any of ours

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/formats/driverfile.h"
 
@@ -55,6 +56,11 @@ constexpr size_t kDefaultHeapBytes = 560000;
 // the keyboard and speaker services and the graphics kernel are brought up in that order, then
 // Program runs; returns its exit code (0 when it returns normally).
 int RunProgram(const std::function<void()>& program, size_t heapBytes = kDefaultHeapBytes);
+
+// The DOS machine's current directory, where the program's files are found: Folder, or the
+// host process's own current directory when Folder is empty (as it is until this is called).
+// Chosen once, before the program starts.
+void SetDosDirectory(const std::string& folder);
 
 // What a host throws from inside a wait to stop the program from outside (a closed window, a
 // finished script); RunProgram returns Code without telling the host the program ended.

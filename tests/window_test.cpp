@@ -108,15 +108,15 @@ class WindowTest : public testing::Test {
     ASSERT_EQ(x_->error(), "");
   }
 
-  // Starts entrybox on the display, finds its window, waits for the entry box (its red field
-  // at (200, 90)) and gives the window the focus.
-  void Start() {
+  // Starts entrybox with Args on the display, finds its window, waits for the entry box (its
+  // red field at (200, 90)) and gives the window the focus.
+  void Start(const std::vector<std::string>& args = {}) {
     std::vector<std::string> env = PathAndHome();
     env.push_back("DISPLAY=" + x_->name());
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=" + Audio());
     program_ = std::make_unique<Process>(
-        Process::Options{kProgram, {}, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
+        Process::Options{kProgram, args, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
     ASSERT_TRUE(program_->started());
     window_ = x_->WaitForWindow("entrybox", kPatience);
     ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << Text(File("err"));
@@ -128,9 +128,11 @@ class WindowTest : public testing::Test {
     })) << "the entry box's red field never showed"
         << (grab ? "; " + Unscale(*grab, Palette()).why : "; the window cannot be grabbed");
     EXPECT_EQ(x_->TopLevels("entrybox").size(), 1u);
-    const int s = WindowScale(grab->width, grab->height);
-    EXPECT_EQ(grab->width, 640 * s);
-    EXPECT_EQ(grab->height, 480 * s);
+    if (args.empty()) {
+      const int s = WindowScale(grab->width, grab->height);
+      EXPECT_EQ(grab->width, 640 * s);
+      EXPECT_EQ(grab->height, 480 * s);
+    }
     ASSERT_TRUE(x_->Focus(window_, kPatience));
   }
 
@@ -336,6 +338,58 @@ TEST_F(WindowTest, ResizedWindowShowsTheScreenScaledAndCentred) {
   }
 }
 
+// ---- The first window ------------------------------------------------------------------------
+
+// --scale opens the window at that scale (the default on this 1920 x 1200 display is 2), and
+// --fullscreen fills the display, for which a window manager runs (a small one, evilwm); the
+// result screen shows in either.
+TEST_F(WindowTest, ScaleAndFullscreenChooseTheFirstWindow) {
+  const PalettePng expected = HeadlessResult({});
+  ASSERT_NO_FATAL_FAILURE(Start({"--scale", "1"}));
+  Xdo({"key", "Return"});
+  EXPECT_TRUE(Shows("window_start_scale", expected, 640, 480));
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+
+  const std::string evilwm = FindOnPath("evilwm");
+  ASSERT_NE(evilwm, "") << "evilwm is missing: install evilwm";
+  Process manager(
+      {evilwm, {"-fn", "fixed"}, {"DISPLAY=" + x_->name()}, "", "", File("wm.err"), -1});
+  ASSERT_TRUE(Poll([&] { return x_->HasWindowManager(); })) << Text(File("wm.err"));
+  ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen"}));
+  Xdo({"key", "Return"});
+  EXPECT_TRUE(Shows("window_start_fullscreen", expected, 1920, 1200)) << Text(File("wm.err"));
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+}
+
+// Started without a terminal (as the desktop entry does), a failure also shows the text
+// screen's lines and the host's in a message box; with a terminal it does not.
+TEST_F(WindowTest, WithoutATerminalAFailureShowsAMessageBox) {
+  const std::filesystem::path fontOnly = File("font-only");
+  std::filesystem::create_directories(fontOnly);
+  std::filesystem::copy_file(ENTRYBOX_BUILD_DIR "/LITT.CHR", fontOnly / "LITT.CHR");
+  std::vector<std::string> env = PathAndHome();
+  env.push_back("DISPLAY=" + x_->name());
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + Audio());
+  for (const bool terminal : {true, false}) {
+    std::vector<std::string> args = {"--dir", fontOnly.string()};
+    if (!terminal) args.push_back("--no-terminal");
+    Process program({kProgram, args, env, File("."), File("out"), File("err"), -1});
+    ASSERT_TRUE(program.started());
+    if (!terminal) {
+      const XWindow box = x_->WaitForWindow("entrybox ended", kPatience);
+      ASSERT_NE(box, 0u) << "no message box; standard error: " << Text(File("err"));
+      EXPECT_TRUE(x_->Close(box));
+    }
+    EXPECT_EQ(program.Wait(kPatience), std::optional<int>(1)) << "nullopt: still running";
+    EXPECT_TRUE(x_->TopLevels("entrybox ended").empty());
+    EXPECT_EQ(Text(File("out")), "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_EQ(Text(File("err")), "entrybox: EGAVGA.BGI not found in: " + fontOnly.string() + "\n");
+  }
+}
+
 // ---- Ending ---------------------------------------------------------------------------------
 
 struct EndingCase {
@@ -395,6 +449,22 @@ TEST(WindowNoDisplay, ExitsWith1AndSaysSo) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_TRUE(err.ends_with("\n")) << err;
   EXPECT_NE(err.find("entrybox-play"), std::string::npos) << err;
+}
+
+// Without a terminal and without a display, the box cannot be shown either: standard error
+// (a desktop session's log) says so after the program's lines.
+TEST(WindowNoDisplay, WithoutATerminalSaysTheBoxCannotBeShown) {
+  ScratchDir dir("window");
+  const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
+  std::vector<std::string> env = PathAndHome();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
+  Process program({kProgram, {"--no-terminal"}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
+  EXPECT_EQ(program.Wait(kPatience), std::optional<int>(1)) << "nullopt: still running";
+  EXPECT_EQ(Text(out), "BGI Error: Graphics not initialized (use InitGraph)\n");
+  const std::string err = Text(errPath);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+  EXPECT_NE(err.find("entrybox: cannot show the message box"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // entrybox-play: the headless runner's command line. It reads a script, runs the program on
-// the headless host in the current directory, writes the snapshots, the final screen and the
+// the headless host in its data folder, writes the snapshots, the final screen and the
 // trace, and exits with the program's exit code.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 
 #include "hosts/headless/headless.h"
 #include "hosts/kit/atomicfile.h"
+#include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/png.h"
@@ -30,8 +31,8 @@ constexpr int kScriptRanOut = 124;
 
 constexpr const char* kSummary =
     "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
-    "SCRIPT, a file of commands or - for standard input. EGAVGA.BGI and LITT.CHR are read\n"
-    "from the current directory.";
+    "SCRIPT, a file of commands or - for standard input. The program reads EGAVGA.BGI and\n"
+    "LITT.CHR from its data folder (--dir); the script's files are the current directory's.";
 
 constexpr const char* kEpilogue =
     "Script commands, one a line (# starts a comment at the start of a line or after a\n"
@@ -57,6 +58,7 @@ struct Options {
   std::string tracePath;
   std::string finalPath;
   size_t heapBytes = kDefaultHeapBytes;
+  std::string dataDir;
   std::string scriptPath;
 };
 
@@ -81,6 +83,11 @@ CommandLine RunnerCommandLine(Options& options) {
   line.summary = kSummary;
   line.epilogue = kEpilogue;
   line.options = {
+      {"--dir", "DIR", kDataFolderHelp,
+       [&](const std::string& value) -> std::optional<std::string> {
+         options.dataDir = value;
+         return std::nullopt;
+       }},
       {"--trace", "FILE",
        "write the events one a line, MS EVENT (graphics on, graphics off,\n"
        "sound HZ, nosound, beep, exit CODE); - for standard output",
@@ -165,6 +172,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
                 script.error->message);
   }
 
+  EnterDataFolder("entrybox-play", options.dataDir);
   const SnapHandler writeSnap = [&](const ScriptStep& step, const PalettePng& shot) {
     std::string reason;
     if (MakeFolderFor(step.path, reason) && WritePalettePng(step.path, shot, &reason)) return true;

@@ -67,14 +67,19 @@ bool SdlScreen::Open(const char* title, int width, int height,
   palette_ = palette;
   shown_.clear();
 
-  // The first window is as large as whole multiples of the screen allow on the desktop.
-  int scale = 1;
+  // The first window is as large as whole multiples of the screen allow on the desktop,
+  // unless a scale was asked for.
+  int scale = std::max(1, start_.scale);
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  if (start_.scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     scale = std::max(1, std::min(usable.w / width, (usable.h - kTitleBarAllowance) / height));
   }
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                             height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Full screen from the start, so that the window is made at the display's size; Alt+Enter
+  // gives it the size above.
+  const Uint32 full = start_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  window_ =
+      SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                       height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | full);
   if (window_ == nullptr) {
     std::fprintf(stderr, "entrybox: cannot open a window (%s)\n", SDL_GetError());
     Close();
@@ -98,6 +103,7 @@ bool SdlScreen::Open(const char* title, int width, int height,
     }
   }
   SDL_SetWindowMinimumSize(window_, width, height);
+  if (full) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   redraw_ = true;
   return true;

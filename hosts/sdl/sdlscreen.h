@@ -12,9 +12,15 @@
 
 #include "platform/port.h"
 
+// How the first window opens.
+struct WindowStart {
+  int scale = 0;            // the screen's scale in it; 0: the largest that fits the desktop
+  bool fullscreen = false;  // in full screen (the window keeps its size for Alt+Enter)
+};
+
 class SdlScreen {
  public:
-  SdlScreen() = default;
+  explicit SdlScreen(const WindowStart& start = {}) : start_(start) {}
   ~SdlScreen() { Close(); }
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
@@ -46,6 +52,7 @@ class SdlScreen {
   // The palette's colours as pixels of Format.
   std::array<uint32_t, 16> Colours(const SDL_PixelFormat* format) const;
 
+  WindowStart start_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // only on HiDPI drawables and depths other than 32 bits
   SDL_Texture* texture_ = nullptr;

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostclock.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
@@ -19,6 +22,7 @@
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
+#include "hosts/sdl/textcopy.h"
 #include "platform/port.h"
 
 namespace {
@@ -32,7 +36,7 @@ constexpr uint64_t kFineSleepMicros = 2000;
 
 class WindowHost : public Host {
  public:
-  WindowHost() : speaker_(clock_) {}
+  explicit WindowHost(const WindowStart& start) : screen_(start), speaker_(clock_) {}
 
   uint64_t Now() override { return clock_.Micros(); }
 
@@ -163,8 +167,8 @@ class WindowHost : public Host {
 };
 
 constexpr const char* kSummary =
-    "Runs the entry box demonstration in a window. EGAVGA.BGI and LITT.CHR are read from the\n"
-    "current directory; the terminal is the text screen.";
+    "Runs the entry box demonstration in a window. The program reads EGAVGA.BGI and LITT.CHR\n"
+    "from its data folder (--dir); the terminal is the text screen.";
 
 constexpr const char* kEpilogue =
     "Keys the host takes (the program never sees them):\n"
@@ -175,21 +179,61 @@ constexpr const char* kEpilogue =
     "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
     "Ctrl+Break, a closed window, SIGINT or SIGTERM; 2 for a bad option.\n";
 
+// The largest scale --scale takes.
+constexpr int kMaxScale = 16;
+
+// The message box's title, for a run without a terminal that ended badly.
+constexpr const char* kEndedTitle = "entrybox ended";
+
+struct WindowOptions {
+  std::string dataDir;
+  WindowStart start;
+  bool noTerminal = false;
+};
+
 // The window host's command line; the program itself takes nothing.
-CommandLine WindowCommandLine() {
+CommandLine WindowCommandLine(WindowOptions& options) {
   CommandLine line;
   line.program = "entrybox";
   line.summary = kSummary;
   line.epilogue = kEpilogue;
+  line.options = {
+      {"--dir", "DIR", kDataFolderHelp,
+       [&](const std::string& value) -> std::optional<std::string> {
+         options.dataDir = value;
+         return std::nullopt;
+       }},
+      {"--fullscreen", "", "start in full screen (Alt+Enter switches back)",
+       [&](const std::string&) -> std::optional<std::string> {
+         options.start.fullscreen = true;
+         return std::nullopt;
+       }},
+      {"--scale", "N",
+       "open the window at N times the screen (1 to 16; default: the largest\n"
+       "that fits the desktop); it still follows the window's size after",
+       [&](const std::string& value) -> std::optional<std::string> {
+         const bool digits = !value.empty() && value.size() <= 2 &&
+                             value.find_first_not_of("0123456789") == std::string::npos;
+         const int scale = digits ? std::stoi(value) : 0;
+         if (scale < 1 || scale > kMaxScale)
+           return "--scale needs a whole number from 1 to 16, not '" + value + "'";
+         options.start.scale = scale;
+         return std::nullopt;
+       }},
+      {"--no-terminal", "",
+       "there is no terminal (the desktop menu starts it so): when the program\n"
+       "fails, its last lines are also shown in a message box",
+       [&](const std::string&) -> std::optional<std::string> {
+         options.noTerminal = true;
+         return std::nullopt;
+       }},
+  };
   return line;
 }
 
-}  // namespace
-
-int HostMain(int argc, char** argv, const std::function<void()>& program) {
-  if (const auto exit = ReadCommandLine(WindowCommandLine(), argc, argv, std::cout, std::cerr)) {
-    return *exit;
-  }
+// Runs the program in the window; its exit code.
+int RunInWindow(const WindowOptions& options, const std::function<void()>& program) {
+  EnterDataFolder("entrybox", options.dataDir);
   // The events system also turns SIGINT and SIGTERM into a quit event.
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "entrybox: cannot start SDL (%s)\n", SDL_GetError());
@@ -197,7 +241,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
   }
   int code = 0;
   {
-    WindowHost host;
+    WindowHost host(options.start);
     InstallHost(&host);
     code = RunProgram(program);
     std::fflush(stdout);
@@ -205,5 +249,27 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     InstallHost(nullptr);
   }
   SDL_Quit();
+  return code;
+}
+
+}  // namespace
+
+int HostMain(int argc, char** argv, const std::function<void()>& program) {
+  WindowOptions options;
+  if (const auto exit =
+          ReadCommandLine(WindowCommandLine(options), argc, argv, std::cout, std::cerr)) {
+    return *exit;
+  }
+  if (!options.noTerminal) return RunInWindow(options, program);
+  // Without a terminal, a failure's lines would be lost: they are shown in a box as well.
+  TextCopy copy;
+  const int code = RunInWindow(options, program);
+  copy.Finish();
+  const std::string message = LastLinesMessage(code, copy.out(), copy.err());
+  if (!message.empty()) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kEndedTitle, message.c_str(), nullptr)) {
+      std::fprintf(stderr, "entrybox: cannot show the message box (%s)\n", SDL_GetError());
+    }
+  }
   return code;
 }

@@ -283,20 +283,38 @@ std::vector<XWindow> XDisplay::TopLevels(const std::string& title) {
     return found;
   }
   const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+  const auto named = [&](Window window) {
+    return TextProperty(display_, window, XA_WM_NAME) == title ||
+           TextProperty(display_, window, netName) == title;
+  };
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, children[i], &attributes) ||
         attributes.map_state != IsViewable) {
       continue;
     }
-    if (TextProperty(display_, children[i], XA_WM_NAME) == title ||
-        TextProperty(display_, children[i], netName) == title) {
+    if (named(children[i])) {
       found.push_back(children[i]);
+      continue;
     }
+    // Under a window manager, a program's window is a child of the frame it was put in.
+    Window* inner = nullptr;
+    unsigned int innerCount = 0;
+    if (!XQueryTree(display_, children[i], &root, &parent, &inner, &innerCount)) continue;
+    for (unsigned int j = 0; j < innerCount; ++j) {
+      if (named(inner[j])) found.push_back(inner[j]);
+    }
+    if (inner != nullptr) XFree(inner);
   }
   if (children != nullptr) XFree(children);
   Failed();  // a window that went away meanwhile is simply not found
   return found;
+}
+
+bool XDisplay::HasWindowManager() {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes) &&
+         (attributes.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 XWindow XDisplay::WaitForWindow(const std::string& title, milliseconds timeout) {

@@ -101,8 +101,11 @@ class XDisplay {
   // The display's name, e.g. ":3", for DISPLAY.
   const std::string& name() const { return name_; }
 
-  // The viewable top-level windows whose WM_NAME or _NET_WM_NAME is Title.
+  // The viewable top-level windows whose WM_NAME or _NET_WM_NAME is Title (under a window
+  // manager: the programs' windows in the frames it made).
   std::vector<XWindow> TopLevels(const std::string& title);
+  // Whether a window manager runs on the display (someone redirects the root's children).
+  bool HasWindowManager();
   // The first of TopLevels(Title) once there is one, polled up to Timeout; 0 when none came.
   XWindow WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
   // The window's whole contents as they are on the screen now; nothing when it cannot be read

@@ -1,0 +1,89 @@
+// Choosing the folder the DOS machine starts in, and entering it.
+#include "hosts/kit/datafolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/port.h"
+
+#ifndef ENTRYBOX_DATA_FROM_BIN
+#error "ENTRYBOX_DATA_FROM_BIN comes from the build: the data folder relative to the programs'"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How many of the data files Folder holds.
+size_t Held(const fs::path& folder) {
+  size_t held = 0;
+  for (const char* name : kDataFiles) {
+    std::error_code error;
+    if (fs::is_regular_file(folder / name, error)) ++held;
+  }
+  return held;
+}
+
+fs::path Normal(const fs::path& folder, const fs::path& base) {
+  return (folder.is_absolute() ? folder : base / folder).lexically_normal();
+}
+
+}  // namespace
+
+DataFolder ChooseDataFolder(const DataPlaces& places) {
+  DataFolder chosen;
+  const auto look = [&](const fs::path& folder) {
+    chosen.tried.push_back(Normal(folder, places.current));
+    return Held(chosen.tried.back());
+  };
+  const auto take = [&](const fs::path& folder) {
+    chosen.folder = Normal(folder, places.current);
+    chosen.current = chosen.folder == Normal(places.current, places.current);
+    for (const char* name : kDataFiles) {
+      std::error_code error;
+      if (!fs::is_regular_file(chosen.folder / name, error)) chosen.missing.push_back(name);
+    }
+    return chosen;
+  };
+  const fs::path named = places.option.empty() ? places.environment : places.option;
+  if (!named.empty()) {
+    look(named);
+    return take(named);
+  }
+  if (look(places.current) > 0) return take(places.current);
+  if (!places.executable.empty()) {
+    if (look(places.executable) == kDataFiles.size()) return take(places.executable);
+    const fs::path installed = places.executable / ENTRYBOX_DATA_FROM_BIN;
+    if (look(installed) > 0) return take(installed);
+  }
+  return take(places.current);
+}
+
+std::string MissingDataLine(const DataFolder& folder) {
+  if (folder.missing.empty()) return "";
+  std::string line;
+  for (size_t i = 0; i < folder.missing.size(); ++i) line += (i ? " and " : "") + folder.missing[i];
+  line += " not found in: ";
+  for (size_t i = 0; i < folder.tried.size(); ++i) {
+    if (i) line += ", ";
+    line += folder.tried[i].string();
+  }
+  return line;
+}
+
+std::string EnterDataFolder(const std::string& program, const std::string& option) {
+  DataPlaces places;
+  places.option = option;
+  if (const char* value = std::getenv(kDataFolderVariable)) places.environment = value;
+  std::error_code error;
+  places.current = fs::current_path(error);
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (!error) places.executable = executable.parent_path();
+  const DataFolder chosen = ChooseDataFolder(places);
+  // The program reads its relative names as they are when it starts where the host is.
+  SetDosDirectory(chosen.current ? std::string() : chosen.folder.string());
+  const std::string line = MissingDataLine(chosen);
+  if (!line.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  return line;
+}

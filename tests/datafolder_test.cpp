@@ -1,0 +1,118 @@
+// Tests of where the programs find their data files: entrybox-play copied into a bin/ folder of
+// its own beside share/entrybox, started in a work folder, with the files spread between them
+// as each case says, and the folder named by --dir or ENTRYBOX_DIR or not at all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/testkit/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScript =
+    "wait 0\ntype hi\nwait 1300\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
+constexpr const char* kBgiLine = "BGI Error: Graphics not initialized (use InitGraph)\n";
+
+// Which of the two files a folder holds.
+enum Holds { kNone, kDriver, kFont, kBoth };
+
+struct FolderCase {
+  const char* name;
+  Holds work, bin, share, data;  // the current folder, the program's, the install's, another
+  const char* how;               // "--dir", "env" or "" for neither
+  int status;
+  const char* err;  // standard error, with WORK, BIN, SHARE and DATA for the folders
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DataFolderTest : public testing::TestWithParam<FolderCase> {
+ protected:
+  void Fill(const fs::path& folder, Holds holds) {
+    fs::create_directories(folder);
+    if (holds == kDriver || holds == kBoth) Copy("EGAVGA.BGI", folder);
+    if (holds == kFont || holds == kBoth) Copy("LITT.CHR", folder);
+  }
+  static void Copy(const char* name, const fs::path& folder) {
+    fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, folder / name);
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The text with the folder names put in.
+  std::string Named(std::string text) {
+    const std::pair<const char*, fs::path> kNames[] = {
+        {"WORK", work_}, {"BIN", bin_}, {"SHARE", share_}, {"DATA", data_}};
+    for (const auto& [key, path] : kNames) {
+      for (size_t at; (at = text.find(key)) != std::string::npos;) {
+        text.replace(at, std::string(key).size(), path.string());
+      }
+    }
+    return text;
+  }
+
+  ScratchDir root_{"datafolder"};
+  fs::path work_ = root_.path() / "work", bin_ = root_.path() / "bin",
+           share_ = root_.path() / "share" / "entrybox", data_ = root_.path() / "data";
+};
+
+TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
+  const FolderCase& c = GetParam();
+  Fill(work_, c.work);
+  Fill(bin_, c.bin);
+  Fill(share_, c.share);
+  Fill(data_, c.data);
+  fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / "entrybox-play", bin_ / "entrybox-play");
+  std::ofstream(work_ / "s.play") << kScript;
+
+  const std::string how = c.how;
+  std::string command = "cd '" + work_.string() + "' && env -u ENTRYBOX_DIR ";
+  if (how == "env") command += "ENTRYBOX_DIR='" + data_.string() + "' ";
+  command += "'" + (bin_ / "entrybox-play").string() + "' ";
+  if (how == "--dir") command += "--dir '" + data_.string() + "' ";
+  command += "s.play >out 2>err";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), c.status);
+  EXPECT_EQ(Read(work_ / "err"), Named(c.err));
+  EXPECT_EQ(Read(work_ / "out"), c.status == 1 ? kBgiLine : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DataFolderTest,
+    testing::Values(
+        FolderCase{"option_before_all", kBoth, kBoth, kBoth, kBoth, "--dir", 0, ""},
+        FolderCase{"option_lacking_the_font", kBoth, kBoth, kBoth, kDriver, "--dir", 0,
+                   "entrybox-play: LITT.CHR not found in: DATA\n"},
+        FolderCase{"option_lacking_both", kBoth, kBoth, kBoth, kNone, "--dir", 1,
+                   "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: DATA\n"},
+        FolderCase{"variable_before_the_rest", kBoth, kNone, kNone, kBoth, "env", 0, ""},
+        FolderCase{"variable_lacking_the_driver", kBoth, kBoth, kBoth, kFont, "env", 1,
+                   "entrybox-play: EGAVGA.BGI not found in: DATA\n"},
+        FolderCase{"current_with_both", kBoth, kNone, kNone, kNone, "", 0, ""},
+        FolderCase{"current_with_the_font_only", kFont, kBoth, kBoth, kNone, "", 1,
+                   "entrybox-play: EGAVGA.BGI not found in: WORK\n"},
+        FolderCase{"current_with_the_driver_only", kDriver, kBoth, kBoth, kNone, "", 0,
+                   "entrybox-play: LITT.CHR not found in: WORK\n"},
+        FolderCase{"beside_the_program", kNone, kBoth, kDriver, kNone, "", 0, ""},
+        FolderCase{"beside_the_program_needs_both", kNone, kFont, kBoth, kNone, "", 0, ""},
+        FolderCase{"installed", kNone, kNone, kBoth, kNone, "", 0, ""},
+        FolderCase{"installed_lacking_the_font", kNone, kNone, kDriver, kNone, "", 0,
+                   "entrybox-play: LITT.CHR not found in: WORK, BIN, SHARE\n"},
+        FolderCase{"nothing_anywhere", kNone, kNone, kNone, kBoth, "", 1,
+                   "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: WORK, BIN, SHARE\n"}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
