@@ -49,10 +49,9 @@ class SpeakerWave {
   std::deque<Change> changes_;
   unsigned programHz_ = 0;
   unsigned beepHz_ = 0;
-  int level_ = 0;        // the wave now: +1, -1, or 0 when silent
-  double phase_ = 0;     // position in the period, 0 <= phase < 1; high half first
-  double current_ = 0;   // smoothing added to the sample being computed
-  double previous_ = 0;  // smoothing added to the sample before it
-  double held_ = 0;      // the sample before, waiting for its smoothing
-  uint64_t next_ = 0;    // position of the next sample written
+  int level_ = 0;       // the wave now: +1, -1, or 0 when silent
+  double phase_ = 0;    // position in the period, 0 <= phase < 1; high half first
+  double current_ = 0;  // smoothing added to the sample being computed
+  double held_ = 0;     // the sample before, waiting for its smoothing
+  uint64_t next_ = 0;   // position of the next sample written
 };
