@@ -1,0 +1,365 @@
+// The browser host and the page's entry point: the program on the page's main thread, its
+// waits suspended through ASYNCIFY while the page goes on. The screen goes to a canvas, only
+// the box that changed and converted through the palette there; keys come from the page's
+// key events through the PC keyboard rules; the speaker is the kit's square wave, played
+// through Web Audio from the first key on. What the program writes goes to the text screen
+// under the canvas (page.js). With a script in the address (?play=...), the page runs on the
+// headless runner's virtual clock with the script's keys instead: the exact test mode.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/headless.h"
+#include "hosts/kit/framescaler.h"
+#include "hosts/kit/hostmain.h"
+#include "hosts/kit/keyaction.h"
+#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/script.h"
+#include "hosts/kit/speakerclock.h"
+#include "hosts/kit/speakerwave.h"
+#include "hosts/web/browserkeys.h"
+#include "hosts/web/page.h"
+#include "platform/port.h"
+
+namespace {
+
+// The canvas: the screen as shown, and canvas pixels (RGBA bytes) for the whole screen.
+class PageScreen {
+ public:
+  void Open(const std::array<DacColour, 16>& palette) {
+    for (size_t i = 0; i < palette.size(); ++i) {
+      colours_[i] = 0xFF000000u | uint32_t{DacTo8Bit(palette[i].blue)} << 16 |
+                    uint32_t{DacTo8Bit(palette[i].green)} << 8 | DacTo8Bit(palette[i].red);
+    }
+    everything_ = changed_ = true;
+    entrybox_show_screen(1);
+  }
+  void Changed() { changed_ = true; }
+  void Close() {
+    Present();
+    entrybox_show_screen(0);
+  }
+
+  // Puts on the canvas what changed since it was last shown.
+  void Present() {
+    if (!changed_) return;
+    const ScreenView video = VideoScreen();
+    const FrameBox box = TakeChanges(video, shown_, everything_);
+    changed_ = everything_ = false;
+    if (box.width == 0 || box.height == 0) return;
+    ScaleFrame(shown_, video.width, box, FramePlacement{}, colours_, pixels_.data(), kVideoMaxWidth,
+               kVideoMaxHeight, kVideoMaxWidth);
+    entrybox_present(pixels_.data(), box.x, box.y, box.width, box.height);
+  }
+
+ private:
+  std::array<uint32_t, 16> colours_{};
+  std::vector<uint8_t> shown_;
+  std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kVideoMaxWidth * kVideoMaxHeight);
+  bool changed_ = false;
+  bool everything_ = true;
+};
+
+// The speaker through Web Audio: the kit's wave, rendered on the program's thread ahead of the
+// audio clock and handed to the page in pieces, each starting where the last one ended. Tone
+// changes are placed by the kit's speaker clock a lead after they are made; the wave is
+// rendered only up to half the lead past now, so a change that follows its last one closely
+// (placed that far apart on the program's clock) still finds its place unrendered when the
+// page woke the program up to half a lead late. While the wave is silent nothing is rendered,
+// and the next change starts from the audio clock's "now" again.
+class PageSpeaker {
+ public:
+  static constexpr double kLeadSeconds = 0.030;
+  static constexpr int16_t kAmplitude = 8000;  // about a quarter of full scale
+
+  // The page's audio output runs at SampleRate from now on.
+  void Start(int sampleRate) {
+    rate_ = sampleRate;
+    wave_.emplace(sampleRate, kAmplitude);
+    timing_.emplace(sampleRate, kLeadSeconds * sampleRate);
+  }
+
+  // A change of Voice to Hz at host time Micros (ProgramMicros on the program's clock). It is
+  // placed and rendered at the next Pump, when the program waits: the program's time is its own.
+  void Change(uint64_t micros, uint64_t programMicros, unsigned hz, SpeakerWave::Voice voice) {
+    if (wave_) changes_.push_back({micros, programMicros, hz, voice});
+  }
+
+  // True while the wave still has something to play: the host then comes back to Pump soon.
+  bool Busy() const { return wave_ && (!changes_.empty() || !wave_->Idle()); }
+
+  // Renders what sounds up to half a lead past host time Now; Everything: all there is.
+  void Pump(uint64_t now, bool everything = false) {
+    constexpr size_t kMostSamples = 1 << 14;
+    for (const SpeakerClock::Change& change : changes_) {
+      if (wave_->Idle()) Restart(now);
+      timing_->Place(change, HostTimeOfNext(), *wave_);
+    }
+    changes_.clear();
+    while (Busy()) {
+      const double until = PositionAt(now) + kLeadSeconds / 2 * rate_;
+      const uint64_t first = wave_->Position();
+      size_t count = kMostSamples;
+      if (!everything) {
+        if (until <= static_cast<double>(first)) return;
+        count = std::min(count, static_cast<size_t>(until - static_cast<double>(first)) + 1);
+      }
+      samples_.resize(count);
+      wave_->Render(samples_.data(), count);
+      floats_.resize(count);
+      std::transform(samples_.begin(), samples_.end(), floats_.begin(),
+                     [](int16_t s) { return static_cast<float>(s) / 32768.0f; });
+      entrybox_audio_play(floats_.data(), static_cast<int>(count),
+                          anchorAudio_ + static_cast<double>(first - anchorPosition_) / rate_);
+    }
+  }
+
+ private:
+  // The next sample to render starts a lead from now on the audio clock.
+  void Restart(uint64_t now) {
+    anchorPosition_ = wave_->Position();
+    anchorAudio_ = entrybox_audio_time();
+    anchorHost_ = now;
+  }
+  double PositionAt(uint64_t host) const {
+    return static_cast<double>(anchorPosition_) +
+           static_cast<double>(static_cast<int64_t>(host - anchorHost_)) * rate_ / 1e6;
+  }
+  uint64_t HostTimeOfNext() const {
+    return anchorHost_ +
+           static_cast<uint64_t>(static_cast<double>(wave_->Position() - anchorPosition_) * 1e6 /
+                                 rate_);
+  }
+
+  double rate_ = 0;
+  std::optional<SpeakerWave> wave_;
+  std::optional<SpeakerClock> timing_;
+  uint64_t anchorPosition_ = 0;  // a sample position and the audio and host times it sounds at
+  double anchorAudio_ = 0;
+  uint64_t anchorHost_ = 0;
+  std::vector<SpeakerClock::Change> changes_;  // made since the last Pump
+  std::vector<int16_t> samples_;
+  std::vector<float> floats_;
+};
+
+// The BIOS beep's pitch.
+constexpr unsigned kBeepHz = 896;
+
+// While the speaker sounds, waits last at most this long so that it is fed in time.
+constexpr uint64_t kSpeakerWakeMicros = 5000;
+
+// The program on the real clock with the page's keys.
+class PageHost : public Host {
+ public:
+  uint64_t Now() override { return static_cast<uint64_t>((entrybox_now() - start_) * 1000.0); }
+
+  void Sleep(uint64_t micros) override {
+    const uint64_t programEnd = ProgramMicros() + micros;
+    const uint64_t end = Now() + micros;
+    for (;;) {
+      screen_.Present();
+      speaker_.Pump(Now());
+      const uint64_t now = Now();
+      if (now >= end) {
+        // What the page overslept is not the program's time.
+        overslept_ = now - programEnd;
+        return;
+      }
+      uint64_t wait = end - now;
+      if (speaker_.Busy()) wait = std::min(wait, kSpeakerWakeMicros);
+      entrybox_sleep(static_cast<double>(wait) / 1000.0);
+    }
+  }
+
+  void WaitForKey() override {
+    const uint64_t seen = delivered_;
+    while (delivered_ == seen) {
+      screen_.Present();
+      speaker_.Pump(Now());
+      if (speaker_.Busy()) {
+        entrybox_sleep(static_cast<double>(kSpeakerWakeMicros) / 1000.0);
+      } else {
+        entrybox_wait_for_key();
+      }
+    }
+  }
+
+  bool OpenScreen(int, int, const std::array<DacColour, 16>& palette) override {
+    screen_.Open(palette);
+    return true;
+  }
+  void ScreenChanged() override { screen_.Changed(); }
+  void CloseScreen() override { screen_.Close(); }
+
+  void Speaker(unsigned hz) override {
+    entrybox_tone_log(static_cast<double>(ProgramMicros()), static_cast<int>(hz));
+    speaker_.Change(Now(), ProgramMicros(), hz, SpeakerWave::Voice::kProgram);
+  }
+  void Beep() override {
+    entrybox_tone_log(static_cast<double>(ProgramMicros()), -1);
+    speaker_.Change(Now(), ProgramMicros(), kBeepHz, SpeakerWave::Voice::kBeep);
+  }
+
+  void ProgramEnding(int) override {
+    screen_.Present();
+    speaker_.Pump(Now(), true);
+    ended_ = true;
+  }
+
+  // A key went down: true when the program took it. The page's key events come while the
+  // program waits.
+  bool KeyDown(std::string_view code, std::string_view key, uint16_t mods, bool repeat) {
+    if (ended_) return false;
+    std::vector<KeyAction> actions = keyboard_.KeyDown(keys_.Event(code, key, mods, true), repeat);
+    const std::vector<KeyAction> text = keyboard_.TextInput(key);
+    actions.insert(actions.end(), text.begin(), text.end());
+    for (const KeyAction& action : actions) {
+      if (!DeliverKey(action) && action.kind == KeyAction::Kind::kToggleFullscreen) {
+        entrybox_toggle_fullscreen();
+      }
+    }
+    if (!actions.empty()) ++delivered_;
+    return !actions.empty();
+  }
+  void KeyUp(std::string_view code, uint16_t mods) {
+    keyboard_.KeyUp(keys_.Event(code, {}, mods, false));
+  }
+  void FocusLost() {
+    keys_.FocusLost();
+    keyboard_.FocusLost();
+  }
+  void AudioStarted(int sampleRate) { speaker_.Start(sampleRate); }
+
+ private:
+  // The program's clock: the page's, less what sleeps overslept.
+  uint64_t ProgramMicros() { return Now() - overslept_; }
+
+  double start_ = entrybox_now();
+  uint64_t overslept_ = 0;
+  uint64_t delivered_ = 0;  // key events that gave the program something
+  bool ended_ = false;
+  PageScreen screen_;
+  PageSpeaker speaker_;
+  BrowserKeys keys_;
+  PcKeyboard keyboard_;
+};
+
+// The exact test mode: the headless host's virtual clock and script, its screen on the canvas,
+// each snap the canvas as it is then.
+class TestModeHost : public Host {
+ public:
+  explicit TestModeHost(const std::vector<ScriptStep>& steps)
+      : onSnap_([this](const ScriptStep& step, const PalettePng&) {
+          screen_.Present();
+          entrybox_snap(step.path.c_str());
+          return true;
+        }),
+        script_(steps, onSnap_, result_) {}
+
+  uint64_t Now() override { return script_.Now(); }
+  void Sleep(uint64_t micros) override { script_.Sleep(micros); }
+  void WaitForKey() override { script_.WaitForKey(); }
+  bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
+    screen_.Open(palette);
+    return script_.OpenScreen(width, height, palette);
+  }
+  void ScreenChanged() override { screen_.Changed(); }
+  void CloseScreen() override {
+    screen_.Close();
+    script_.CloseScreen();
+  }
+  void Speaker(unsigned hz) override {
+    entrybox_tone_log(static_cast<double>(Now()), static_cast<int>(hz));
+    script_.Speaker(hz);
+  }
+  void Beep() override {
+    entrybox_tone_log(static_cast<double>(Now()), -1);
+    script_.Beep();
+  }
+  void ProgramStarting() override { script_.ProgramStarting(); }
+  void ProgramEnding(int code) override {
+    screen_.Present();
+    script_.ProgramEnding(code);
+  }
+
+  const PlayResult& Result() const { return result_; }
+
+ private:
+  PlayResult result_;
+  SnapHandler onSnap_;
+  PageScreen screen_;
+  HeadlessHost script_;
+};
+
+PageHost* pageHost = nullptr;
+
+// Runs Program on the test mode's Script; what entrybox-play would exit with.
+int RunTestMode(const std::string& script, const std::function<void()>& program) {
+  const ParsedScript parsed =
+      ParseScript(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));
+  if (parsed.error) {
+    std::printf("entrybox: test script line %d: %s\n", parsed.error->line,
+                parsed.error->message.c_str());
+    return 2;
+  }
+  TestModeHost host(parsed.steps);
+  InstallHost(&host);
+  const int code = RunProgram(program);
+  std::fflush(stdout);
+  InstallHost(nullptr);
+  entrybox_test_trace(FormatTrace(host.Result().trace).c_str());
+  return code;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int entrybox_key_down(const char* code, const char* key, int mods,
+                                           int repeat) {
+  return pageHost && pageHost->KeyDown(code, key, static_cast<uint16_t>(mods), repeat != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void entrybox_key_up(const char* code, int mods) {
+  if (pageHost) pageHost->KeyUp(code, static_cast<uint16_t>(mods));
+}
+
+EMSCRIPTEN_KEEPALIVE void entrybox_focus_lost() {
+  if (pageHost) pageHost->FocusLost();
+}
+
+EMSCRIPTEN_KEEPALIVE void entrybox_audio_started(int sampleRate) {
+  if (pageHost) pageHost->AudioStarted(sampleRate);
+}
+
+// The canvas's scale for a page of Width x Height device pixels.
+EMSCRIPTEN_KEEPALIVE int entrybox_scale(int width, int height) {
+  return PlaceFrame(width, height, kVideoMaxWidth, kVideoMaxHeight).scale;
+}
+}
+
+int HostMain(int, char**, const std::function<void()>& program) {
+  entrybox_page_start();
+  int code = 0;
+  if (char* script = entrybox_test_script()) {
+    const std::string text = script;
+    std::free(script);
+    code = RunTestMode(text, program);
+  } else {
+    // The host outlives main: the page's key events may still come after the program ended.
+    static PageHost host;
+    pageHost = &host;
+    InstallHost(&host);
+    code = RunProgram(program);
+    std::fflush(stdout);
+    InstallHost(nullptr);
+  }
+  entrybox_ended(code);
+  return code;
+}
