@@ -1,0 +1,137 @@
+// The page on the real clock with real key events from the browser: the first frame is
+// entrybox-play's first snap, typed keys reach the program through the PC keyboard rules (also
+// characters that only a layout makes), the page keeps the keys the program takes, each click
+// lasts 3 ms on the program's clock, Escape ends it with 0 and Ctrl+Pause with 255.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {pageUrl} from '../../hosts/web/serve.mjs';
+import {comparePicture, launchBrowser, playNative, servePage, waitForPicture,
+        writeAtomically} from './browserkit.mjs';
+
+let browser;
+let server;
+before(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), servePage()]);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Opens the page on the real clock, waits for its first frame and clicks the canvas. The page
+// keeps its first frame (window.firstImage) and records, for every key-down, whether it was
+// kept from the page.
+async function openPage() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.evaluateOnNewDocument(() => {
+    window.keptKeys = [];
+    window.addEventListener('keydown', (e) => window.keptKeys.push([e.code, e.defaultPrevented]));
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+      put.apply(this, args);
+      if (!window.firstImage) window.firstImage = this.getImageData(0, 0, 640, 480);
+    };
+  });
+  await page.bringToFront();
+  await page.goto(pageUrl(server));
+  await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
+  await page.click('#screen');
+  return {page, errors};
+}
+
+// Types one character that the keyboard's layout makes on the key Code, as the browser gets it.
+async function typeLayoutText(page, code, text) {
+  const session = await page.createCDPSession();
+  await session.send('Input.dispatchKeyEvent', {type: 'keyDown', code, key: text, text});
+  await session.send('Input.dispatchKeyEvent', {type: 'keyUp', code, key: text});
+  await session.detach();
+}
+
+test('the first frame is entrybox-play\'s first snap', async () => {
+  const [native, {page, errors}] = await Promise.all([
+    playNative('wait 0\nsnap first.png\n'), openPage()]);
+  try {
+    const result = await comparePicture(page, 'window.firstImage', native.snaps.get('first.png'));
+    assert.equal(result.differing, 0, `first difference at ${result.first}`);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('typed HELLO, Enter and Escape: the result screen, 3 ms clicks, exit 0', async () => {
+  const native = await playNative('wait 0\ntype hello\nkey Enter\nwait 800\nsnap result.png\n');
+  const {page, errors} = await openPage();
+  try {
+    await page.keyboard.type('hello');
+    await page.keyboard.press('Enter');
+    const result = await waitForPicture(page, native.snaps.get('result.png'));
+    assert.equal(result.differing, 0, `first difference at ${result.first}`);
+    // The screenshot for a person to look at. Headless Chromium's screenshots lag behind the
+    // canvas while it is being read back, so the page is left alone for a moment first.
+    const shot = process.env.ENTRYBOX_SCREENSHOT;
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    if (shot) writeAtomically(shot, await page.screenshot());
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.entrybox.ended), 0);
+    assert.equal(await page.$eval('#status', (e) => e.textContent),
+                 'program ended with exit code 0');
+
+    // Every key the program took was kept from the page (no scrolling, no page actions).
+    const kept = await page.evaluate(() => window.keptKeys);
+    assert.deepEqual(kept.filter(([, prevented]) => !prevented), []);
+    assert.equal(kept.length, 9);
+
+    // One click for each of the five letters, each 3 ms on the program's clock.
+    const tones = await page.evaluate(() => window.entrybox.tones);
+    assert.deepEqual(tones.map((t) => t.hz), [100, 0, 100, 0, 100, 0, 100, 0, 100, 0]);
+    for (let i = 0; i < tones.length; i += 2) {
+      const ms = tones[i + 1].ms - tones[i].ms;
+      assert.ok(ms >= 3 && ms < 3.5, `click ${i / 2 + 1} lasted ${ms} ms: ${JSON.stringify(tones)}`);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('e acute and u umlaut from the layout, the way entrybox-play enters code 130 and 129',
+     async () => {
+  const native = await playNative(
+      'wait 0\ncode 130 3\ncode 129 26\nkey Enter\nwait 800\nsnap result.png\n');
+  const {page, errors} = await openPage();
+  try {
+    await typeLayoutText(page, 'Digit2', 'é');
+    await typeLayoutText(page, 'BracketLeft', 'ü');
+    await page.keyboard.press('Enter');
+    const result = await waitForPicture(page, native.snaps.get('result.png'));
+    assert.equal(result.differing, 0, `first difference at ${result.first}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('Ctrl+Pause is Ctrl-Break: exit 255', async () => {
+  const {page, errors} = await openPage();
+  try {
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Pause');
+    await page.keyboard.up('Control');
+    assert.equal(await page.evaluate(() => window.entrybox.ended), 255);
+    assert.equal(await page.$eval('#status', (e) => e.textContent),
+                 'program ended with exit code 255');
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
