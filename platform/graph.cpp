@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -70,7 +69,7 @@ constexpr std::array<StrokeScale, 11> kStrokeScales = {{
 // Extra heap InitGraph takes beside the driver, for the kernel's work buffer.
 constexpr size_t kGraphBufferBytes = 4096;
 // Driver and font files are small; anything longer is not one of ours.
-constexpr std::streamsize kMaxFileBytes = 65536;
+constexpr size_t kMaxFileBytes = 65536;
 
 struct LoadedFont {
   std::optional<StrokeFont> font;  // the parsed file, once loaded
@@ -115,14 +114,18 @@ std::string PathOf(const std::string& directory, const char* name) {
 // The bytes of a file, or nothing when it can't be opened; files longer than any of ours
 // come back as too long to be valid (empty).
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (static_cast<std::streamsize>(bytes.size()) > kMaxFileBytes) return std::vector<uint8_t>{};
+  uint8_t buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (bytes.size() > kMaxFileBytes) {
+      bytes.clear();
+      break;
+    }
   }
+  std::fclose(in);
   return bytes;
 }
 
