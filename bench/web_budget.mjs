@@ -1,0 +1,117 @@
+// The page's budgets, measured in Debian's Chromium and printed beside their limits: the
+// transfer (every file of the page gzipped), the first frame after navigation against the same
+// browser showing a static page with that frame as a PNG (medians of 15 navigations each, taken
+// in turns in one run), and the main thread's share while the cursor blinks.
+//
+//   node bench/web_budget.mjs
+//
+// After tools/dev web or tools/dev test; the places default to build/ and build-web/ (see
+// tests/web/browserkit.mjs for the variables that move them).
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
+
+const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+process.env.ENTRYBOX_WEB_DIR ??= path.join(top, 'build-web');
+process.env.ENTRYBOX_PLAY ??= path.join(top, 'build', 'entrybox-play');
+process.env.ENTRYBOX_DATA_DIR ??= path.join(top, 'build');
+
+const {launchBrowser, playNative, servePage} = await import('../tests/web/browserkit.mjs');
+const {pageUrl, serve} = await import('../hosts/web/serve.mjs');
+
+const kRuns = 15;
+const kIdleSeconds = 5;
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function verdict(ok) {
+  return ok ? 'within budget' : 'OVER BUDGET';
+}
+
+// ---- Transfer ----------------------------------------------------------------------------
+
+const webDir = process.env.ENTRYBOX_WEB_DIR;
+let total = 0;
+console.log('transfer (gzip -9):');
+for (const file of ['entrybox.html', 'entrybox.js', 'entrybox.wasm']) {
+  const bytes = fs.readFileSync(path.join(webDir, file));
+  const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
+  total += gzipped;
+  console.log(`  ${file.padEnd(14)} ${String(bytes.length).padStart(8)} B  ${String(gzipped).padStart(7)} B gzipped`);
+}
+console.log(`  total ${(total / 1024).toFixed(1)} KiB gzipped; budget 150 KiB, goal 100 KiB: ` +
+            verdict(total <= 150 * 1024));
+
+// ---- First frame -------------------------------------------------------------------------
+
+// The static page: the first snap as a PNG, its time the first animation frame after it loaded.
+const native = await playNative('wait 0\nsnap first.png\n');
+const staticDir = fs.mkdtempSync(path.join(os.tmpdir(), 'entrybox-static-'));
+fs.writeFileSync(path.join(staticDir, 'first.png'), native.snaps.get('first.png'));
+fs.writeFileSync(path.join(staticDir, 'entrybox.html'),
+                 '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,">' +
+                 '<body style="margin:0;background:#000">' +
+                 '<img src="first.png" width="640" height="480" onload="requestAnimationFrame(' +
+                 '() => window.firstPaint = performance.now())">');
+
+const [browser, pageServer, staticServer] =
+    await Promise.all([launchBrowser(), servePage(), serve(staticDir)]);
+const page = await browser.newPage();
+// The page's time: the first animation frame after its first frame went onto the canvas.
+await page.evaluateOnNewDocument(() => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+    put.apply(this, args);
+    if (!window.firstPut) {
+      window.firstPut = true;
+      requestAnimationFrame(() => { window.firstPaint = performance.now(); });
+    }
+  };
+});
+
+async function firstPaint(url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.firstPaint !== undefined);
+  return page.evaluate(() => window.firstPaint);
+}
+
+const pageTimes = [];
+const staticTimes = [];
+for (let i = 0; i < kRuns; ++i) {
+  pageTimes.push(await firstPaint(pageUrl(pageServer)));
+  staticTimes.push(await firstPaint(pageUrl(staticServer)));
+}
+const ratio = median(pageTimes) / median(staticTimes);
+console.log(`first frame after navigation (median of ${kRuns}):`);
+console.log(`  the page         ${median(pageTimes).toFixed(1)} ms (${Math.min(...pageTimes).toFixed(1)} to ${Math.max(...pageTimes).toFixed(1)})`);
+console.log(`  static PNG page  ${median(staticTimes).toFixed(1)} ms (${Math.min(...staticTimes).toFixed(1)} to ${Math.max(...staticTimes).toFixed(1)})`);
+console.log(`  ratio ${ratio.toFixed(2)}; budget 2: ${verdict(ratio <= 2)}`);
+
+// ---- Idle blink --------------------------------------------------------------------------
+
+await page.goto(pageUrl(pageServer));
+await page.waitForFunction(() => window.firstPaint !== undefined);
+await new Promise((resolve) => setTimeout(resolve, 1000));
+const session = await page.createCDPSession();
+await session.send('Performance.enable', {timeDomain: 'timeTicks'});
+const metric = async () => {
+  const {metrics} = await session.send('Performance.getMetrics');
+  const value = (name) => metrics.find((m) => m.name === name).value;
+  return {task: value('TaskDuration'), at: value('Timestamp')};
+};
+const before = await metric();
+await new Promise((resolve) => setTimeout(resolve, kIdleSeconds * 1000));
+const after = await metric();
+const share = (after.task - before.task) / (after.at - before.at) * 100;
+console.log(`idle blink: the main thread busy ${share.toFixed(2)} % of ${kIdleSeconds} s; ` +
+            `budget 3 %: ${verdict(share <= 3)}`);
+
+await browser.close();
+pageServer.close();
+staticServer.close();
+fs.rmSync(staticDir, {recursive: true, force: true});
