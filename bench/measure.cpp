@@ -1,13 +1,17 @@
-// Measures a windowed program from the outside, on the X display in DISPLAY: starts it, and
-// reports the milliseconds from the start to its first frame (the first moment the top-left
-// pixel of the first window it maps is not black), its resident memory then, and optionally
-// the processor time it takes while left alone afterwards; then ends it with SIGTERM.
+// Measures a program from the outside, as a whole process, and prints one line of figures.
 //
-// Usage: entrybox_firstframe [--idle SECONDS] COMMAND [ARGS...]
-// Prints one line: "first_frame_ms=N rss_kib=N" and, with --idle, " idle_cpu_percent=N".
+//   entrybox_measure exit COMMAND [ARGS...]
+//     runs it to its end: "wall_ms=N max_rss_kib=N exit=N" (peak resident memory from wait4).
+//   entrybox_measure frame [--idle SECONDS] COMMAND [ARGS...]
+//     on the X display in DISPLAY, the milliseconds from its start to its first frame (the
+//     first moment the top-left pixel of the first window it maps is not black) and its
+//     resident memory then: "first_frame_ms=N rss_kib=N"; with --idle, after half a second to
+//     settle, the share of a processor it takes while left alone for SECONDS
+//     (" idle_cpu_percent=N"). Then it ends the program with SIGTERM.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,20 +51,33 @@ double CpuSeconds(pid_t pid) {
 }
 
 int Fail(const char* why) {
-  std::fprintf(stderr, "firstframe: %s\n", why);
+  std::fprintf(stderr, "entrybox_measure: %s\n", why);
   return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int first = 1;
-  double idleSeconds = 0;
-  if (argc > 2 && std::strcmp(argv[1], "--idle") == 0) {
-    idleSeconds = std::atof(argv[2]);
-    first = 3;
+pid_t Start(char** command) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(command[0], command);
+    _exit(127);
   }
-  if (first >= argc) return Fail("usage: entrybox_firstframe [--idle SECONDS] COMMAND [ARGS...]");
+  return pid;
+}
+
+int MeasureExit(char** command) {
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = Start(command);
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return Fail("cannot run the command");
+  std::printf("wall_ms=%.2f max_rss_kib=%ld exit=%d\n", MillisSince(start), usage.ru_maxrss,
+              WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  return 0;
+}
+
+int MeasureFrame(char** command, double idleSeconds) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return Fail("cannot open the display");
   const Window root = DefaultRootWindow(display);
@@ -68,18 +85,24 @@ int main(int argc, char** argv) {
   XSync(display, False);
 
   const Clock::time_point start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execvp(argv[first], argv + first);
-    _exit(127);
-  }
+  const pid_t pid = Start(command);
+  const auto giveUp = [pid](const char* why) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return Fail(why);
+  };
   // The first window mapped on the root, then its top-left pixel until it is drawn.
   Window window = 0;
   while (window == 0) {
-    XEvent event;
-    XNextEvent(display, &event);
-    if (event.type == MapNotify) window = event.xmap.window;
-    if (MillisSince(start) > 20000) return Fail("no window within 20 s");
+    while (window == 0 && XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify) window = event.xmap.window;
+    }
+    if (window != 0) break;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return Fail("the program ended without a window");
+    if (MillisSince(start) > 20000) return giveUp("no window within 20 s");
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   double frameMs = -1;
   for (;;) {
@@ -90,7 +113,7 @@ int main(int argc, char** argv) {
       frameMs = MillisSince(start);
       break;
     }
-    if (MillisSince(start) > 20000) return Fail("no frame within 20 s");
+    if (MillisSince(start) > 20000) return giveUp("no frame within 20 s");
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   const long rss = StatusKib(pid, "VmRSS:");
@@ -108,4 +131,17 @@ int main(int argc, char** argv) {
   waitpid(pid, &status, 0);
   XCloseDisplay(display);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  static constexpr const char* kUsage =
+      "usage: entrybox_measure exit COMMAND [ARGS...] | frame [--idle SECONDS] COMMAND [ARGS...]";
+  if (argc < 3) return Fail(kUsage);
+  if (std::strcmp(argv[1], "exit") == 0) return MeasureExit(argv + 2);
+  if (std::strcmp(argv[1], "frame") != 0) return Fail(kUsage);
+  if (std::strcmp(argv[2], "--idle") == 0) {
+    if (argc < 5) return Fail(kUsage);
+    return MeasureFrame(argv + 4, std::atof(argv[3]));
+  }
+  return MeasureFrame(argv + 2, 0);
 }

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# bench/wholeprocess.sh: whole-process figures, each beside its peer, printed side by side in
+# one run, medians of alternating runs. Run from the source tree after a build:
+#
+#   bench/wholeprocess.sh [BUILD] [--quick]
+#
+# BUILD defaults to build. --quick makes one short run of everything (CI keeps the script
+# working that way); the figures in BENCHMARKS.md come from full runs. The window figures run
+# on private Xvfb servers, one for each scale (the first window takes the largest whole scale
+# that fits the screen).
+#   session    entrybox-play running bench/session.play (the demo, one PNG) | entrybox_onepng
+#   scripts    entrybox-play's peak memory for scripts of 1000, 10000 and 100000 keys
+#   start      entrybox start to first frame and memory then | entrybox_barewindow, without a
+#              sound device (SDL_AUDIODRIVER unset, on a machine without one) and with SDL's
+#              dummy device
+#   idle       entrybox's share of a processor while the cursor blinks | the bare window idle,
+#              at scales 1, 2 and 4
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+SOURCE=$PWD
+BUILD=build
+RUNS=15
+IDLE_SECONDS=10
+IDLE_RUNS=3
+for arg in "$@"; do
+  case "$arg" in
+    --quick) RUNS=1 IDLE_SECONDS=1 IDLE_RUNS=1 ;;
+    -*) echo "usage: bench/wholeprocess.sh [BUILD] [--quick]" >&2; exit 2 ;;
+    *) BUILD=$arg ;;
+  esac
+done
+BUILD=$(cd "$BUILD" && pwd)
+MEASURE=$BUILD/bench/entrybox_measure
+for tool in "$MEASURE" "$BUILD/bench/entrybox_barewindow" "$BUILD/bench/entrybox_onepng" \
+  "$BUILD/entrybox" "$BUILD/entrybox-play"; do
+  [ -x "$tool" ] || { echo "bench/wholeprocess.sh: $tool is missing: build first" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "bench/wholeprocess.sh: needs Xvfb" >&2; exit 2; }
+
+WORK=$(mktemp -d)
+XVFB_PID=
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# The value of field NAME=... in a line of entrybox_measure's output.
+field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+row() { # WHAT ENTRYBOX PEER [UNIT]
+  awk -v what="$1" -v a="$2" -v b="$3" -v unit="${4:-}" 'BEGIN {
+    ratio = (b > 0) ? sprintf("%.2f", a / b) : "-"
+    printf "  %-46s %10s %10s %7s  %s\n", what, a, b, ratio, unit }'
+}
+header() {
+  echo
+  echo "$1"
+  printf "  %-46s %10s %10s %7s\n" "" "entrybox" "peer" "ratio"
+}
+
+# Starts a private Xvfb of WIDTHxHEIGHT on the first free display and points DISPLAY at it.
+start_xvfb() {
+  stop_xvfb
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$n"
+}
+stop_xvfb() {
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  fi
+}
+
+echo "entrybox whole-process figures: medians of $RUNS runs, $(nproc) processors, $(uname -r)"
+grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /  processor: /'
+
+# --- The session: entrybox-play against a program that only writes its one PNG -------------
+cd "$BUILD"
+walls=() rsss=() peer_walls=() peer_rsss=()
+for _ in $(seq "$RUNS"); do
+  out=$("$MEASURE" exit ./entrybox-play "$SOURCE/bench/session.play")
+  [ "$(field exit "$out")" = 0 ] || { echo "entrybox-play failed: $out" >&2; exit 1; }
+  walls+=("$(field wall_ms "$out")") rsss+=("$(field max_rss_kib "$out")")
+  out=$("$MEASURE" exit "$BUILD/bench/entrybox_onepng" "$WORK/one.png")
+  peer_walls+=("$(field wall_ms "$out")") peer_rsss+=("$(field max_rss_kib "$out")")
+done
+rm -f session.png
+header "session: entrybox-play bench/session.play | entrybox_onepng (one PNG)"
+row "whole run" "$(median "${walls[@]}")" "$(median "${peer_walls[@]}")" ms
+row "peak memory" "$(median "${rsss[@]}")" "$(median "${peer_rsss[@]}")" KiB
+
+# --- The runner's memory against the script's length ----------------------------------------
+# Each round types a letter and takes it back, a key at each of the entry box's key polls.
+script_of() { # KEYS FILE
+  { echo "wait 0"
+    for _ in $(seq $(($1 / 2))); do printf 'type a\nwait 400\nkey Backspace\nwait 400\n'; done
+    printf 'key Enter\nwait 1000\nkey Esc\nwait 1000\n'; } >"$2"
+}
+header "scripts: entrybox-play peak memory | the 1000-key script's"
+script_of 1000 "$WORK/keys1000.play"
+base=$("$MEASURE" exit ./entrybox-play "$WORK/keys1000.play")
+for keys in 1000 10000 100000; do
+  script_of "$keys" "$WORK/keys.play"
+  for trace in "" "--trace $WORK/keys.trace"; do
+    # shellcheck disable=SC2086
+    out=$("$MEASURE" exit ./entrybox-play $trace "$WORK/keys.play")
+    [ "$(field exit "$out")" = 0 ] || { echo "entrybox-play failed on $keys keys: $out" >&2; exit 1; }
+    row "$keys keys${trace:+, with --trace} ($(field wall_ms "$out") ms)" \
+      "$(field max_rss_kib "$out")" "$(field max_rss_kib "$base")" KiB
+  done
+done
+
+# --- Start to first frame ----------------------------------------------------------------------
+start_xvfb 1024x768
+for audio in "" dummy; do
+  frames=() rsss=() peer_frames=() peer_rsss=()
+  for _ in $(seq "$RUNS"); do
+    out=$(SDL_AUDIODRIVER=$audio "$MEASURE" frame ./entrybox 2>/dev/null)
+    frames+=("$(field first_frame_ms "$out")") rsss+=("$(field rss_kib "$out")")
+    out=$("$MEASURE" frame "$BUILD/bench/entrybox_barewindow")
+    peer_frames+=("$(field first_frame_ms "$out")") peer_rsss+=("$(field rss_kib "$out")")
+  done
+  header "start: entrybox | entrybox_barewindow, ${audio:-no} sound device${audio:+ (SDL_AUDIODRIVER=dummy)}"
+  row "start to first frame" "$(median "${frames[@]}")" "$(median "${peer_frames[@]}")" ms
+  row "memory at the first frame" "$(median "${rsss[@]}")" "$(median "${peer_rsss[@]}")" KiB
+done
+
+# --- Idle while the cursor blinks, at scales 1, 2 and 4 ---------------------------------------
+header "idle: entrybox blinking | entrybox_barewindow, share of one processor over ${IDLE_SECONDS} s"
+for screen in "1:1024x768" "2:1400x1100" "4:2600x2000"; do
+  start_xvfb "${screen#*:}"
+  cpus=() peer_cpus=()
+  for _ in $(seq "$IDLE_RUNS"); do
+    out=$("$MEASURE" frame --idle "$IDLE_SECONDS" ./entrybox 2>/dev/null)
+    cpus+=("$(field idle_cpu_percent "$out")")
+    out=$("$MEASURE" frame --idle "$IDLE_SECONDS" "$BUILD/bench/entrybox_barewindow")
+    peer_cpus+=("$(field idle_cpu_percent "$out")")
+  done
+  row "scale ${screen%%:*}" "$(median "${cpus[@]}")" "$(median "${peer_cpus[@]}")" "% of a core"
+done
