@@ -10,7 +10,12 @@
 //   Images            ImageSize, GetImage, PutImage
 #include "platform/graph.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <optional>
@@ -111,21 +116,34 @@ std::string PathOf(const std::string& directory, const char* name) {
   return DosPath((last == '/' || last == '\\') ? directory + name : directory + "/" + name);
 }
 
-// The bytes of a file, or nothing when it can't be opened; files longer than any of ours
-// come back as too long to be valid (empty).
+// The bytes of a file, or nothing when it can't be opened or is no regular file (a folder, a
+// pipe or a device is as good as missing, and opening one never waits for a writer); files
+// longer than any of ours come back as too long to be valid (empty).
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return std::nullopt;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
   uint8_t buffer[4096];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
     if (bytes.size() > kMaxFileBytes) {
       bytes.clear();
       break;
     }
   }
-  std::fclose(in);
+  close(fd);
   return bytes;
 }
 
