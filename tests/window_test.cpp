@@ -111,7 +111,7 @@ class WindowTest : public testing::Test {
   // Starts entrybox with Args on the display, finds its window, waits for the entry box (its
   // red field at (200, 90)) and gives the window the focus.
   void Start(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> env = PathAndHome();
+    std::vector<std::string> env = ChildEnvironment();
     env.push_back("DISPLAY=" + x_->name());
     env.push_back("SDL_AUDIODRIVER=disk");
     env.push_back("SDL_DISKAUDIOFILE=" + Audio());
@@ -369,7 +369,7 @@ TEST_F(WindowTest, WithoutATerminalAFailureShowsAMessageBox) {
   const std::filesystem::path fontOnly = File("font-only");
   std::filesystem::create_directories(fontOnly);
   std::filesystem::copy_file(ENTRYBOX_BUILD_DIR "/LITT.CHR", fontOnly / "LITT.CHR");
-  std::vector<std::string> env = PathAndHome();
+  std::vector<std::string> env = ChildEnvironment();
   env.push_back("DISPLAY=" + x_->name());
   env.push_back("SDL_AUDIODRIVER=disk");
   env.push_back("SDL_DISKAUDIOFILE=" + Audio());
@@ -395,11 +395,15 @@ TEST_F(WindowTest, WithoutATerminalAFailureShowsAMessageBox) {
 struct EndingCase {
   const char* name;
   enum How {
-    kWindowManager,
-    kSigterm,
-    kCtrlBreak
-  } how;  // a WM_DELETE_WINDOW message, the
-          // signal, or Ctrl+Pause typed
+    kWindowManager,  // a WM_DELETE_WINDOW message
+    kSigterm,        // the signals
+    kSighup,
+    kCtrlBreak,   // Ctrl+Pause typed
+    kDestroyed,   // the window destroyed from outside (xdotool windowclose)
+    kKilled,      // the program's connection closed by the server (xkill)
+    kServerDied,  // the X server gone
+  } how;
+  const char* says;  // what the one line on standard error holds; nullptr: nothing is said
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) {
@@ -408,38 +412,64 @@ void PrintTo(const EndingCase& c, std::ostream* os) {
 
 class EndingTest : public WindowTest, public testing::WithParamInterface<EndingCase> {};
 
-// Closing the window, terminating the process or the PC's break key while the box is open
-// ends it with 255.
+// Closing the window, terminating the process, the PC's break key, or the window or the
+// display going from under the program while the box is open ends it with 255, and with one
+// line of its own on standard error where it did not end itself.
 TEST_P(EndingTest, EndsWith255) {
+  const EndingCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Start());
-  switch (GetParam().how) {
+  switch (c.how) {
     case EndingCase::kWindowManager:
       ASSERT_TRUE(x_->Close(window_)) << "the window does not take WM_DELETE_WINDOW";
       break;
     case EndingCase::kSigterm:
       ASSERT_TRUE(program_->Signal(SIGTERM));
       break;
+    case EndingCase::kSighup:
+      ASSERT_TRUE(program_->Signal(SIGHUP));
+      break;
     case EndingCase::kCtrlBreak:
       Xdo({"key", "ctrl+Pause"});
       break;
+    case EndingCase::kDestroyed:
+      ASSERT_TRUE(x_->Destroy(window_));
+      break;
+    case EndingCase::kKilled:
+      ASSERT_TRUE(x_->KillClient(window_));
+      break;
+    case EndingCase::kServerDied:
+      x_->StopServer();
+      break;
   }
   EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(255)) << Text(File("err"));
+  const std::string err = Text(File("err"));
+  if (c.says == nullptr) {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("entrybox: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, EndingTest,
-                         testing::Values(EndingCase{"wm_delete_window", EndingCase::kWindowManager},
-                                         EndingCase{"sigterm", EndingCase::kSigterm},
-                                         EndingCase{"ctrl_break", EndingCase::kCtrlBreak}),
-                         [](const testing::TestParamInfo<EndingCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Window, EndingTest,
+    testing::Values(EndingCase{"wm_delete_window", EndingCase::kWindowManager, nullptr},
+                    EndingCase{"sigterm", EndingCase::kSigterm, nullptr},
+                    EndingCase{"sighup", EndingCase::kSighup, nullptr},
+                    EndingCase{"ctrl_break", EndingCase::kCtrlBreak, nullptr},
+                    EndingCase{"window_destroyed", EndingCase::kDestroyed, "the window has gone"},
+                    EndingCase{"client_killed", EndingCase::kKilled, "connection to the X server"},
+                    EndingCase{"server_died", EndingCase::kServerDied,
+                               "connection to the X server"}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 // Without a display graphics cannot start: the program's own error line and exit code 1, and
 // one line on standard error pointing at the headless runner.
 TEST(WindowNoDisplay, ExitsWith1AndSaysSo) {
   ScratchDir dir("window");
   const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
-  std::vector<std::string> env = PathAndHome();
+  std::vector<std::string> env = ChildEnvironment();
   env.push_back("SDL_AUDIODRIVER=disk");
   env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
   Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
@@ -456,7 +486,7 @@ TEST(WindowNoDisplay, ExitsWith1AndSaysSo) {
 TEST(WindowNoDisplay, WithoutATerminalSaysTheBoxCannotBeShown) {
   ScratchDir dir("window");
   const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
-  std::vector<std::string> env = PathAndHome();
+  std::vector<std::string> env = ChildEnvironment();
   env.push_back("SDL_AUDIODRIVER=disk");
   env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
   Process program({kProgram, {"--no-terminal"}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});

@@ -11,7 +11,6 @@
 
 #include "hosts/kit/framescaler.h"
 #include "hosts/sdl/quietstderr.h"
-#include "hosts/sdl/x11errors.h"
 #include "platform/port.h"
 
 namespace {
@@ -24,7 +23,6 @@ constexpr int kTitleBarAllowance = 48;
 // count as none unless SDL_VIDEODRIVER asks for one of them.
 const char* StartVideo() {
   static char why[256];
-  FilterStaleWakeupErrors();
   {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
 #include "hosts/sdl/textcopy.h"
+#include "hosts/sdl/x11errors.h"
 #include "platform/port.h"
 
 namespace {
@@ -113,13 +115,18 @@ class WindowHost : public Host {
     speaker_.Open();
   }
 
-  // Handles every event waiting; true when any arrived.
+  // Handles every event waiting; true when any arrived. A window that has gone from under
+  // the program (an X error on it) ends it as a closed one does.
   bool PumpEvents() {
     bool any = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       Handle(event);
       any = true;
+    }
+    if (std::string why; X11WindowLost(why)) {
+      std::fprintf(stderr, "entrybox: the window has gone (%s); stopping\n", why.c_str());
+      throw HostStop{kStoppedFromOutside};
     }
     return any;
   }
@@ -234,7 +241,10 @@ CommandLine WindowCommandLine(WindowOptions& options) {
 // Runs the program in the window; its exit code.
 int RunInWindow(const WindowOptions& options, const std::function<void()>& program) {
   EnterDataFolder("entrybox", options.dataDir);
-  // The events system also turns SIGINT and SIGTERM into a quit event.
+  WatchX11Errors(kStoppedFromOutside);
+  // The events system also turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
+  // closed) takes the same way out.
+  std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "entrybox: cannot start SDL (%s)\n", SDL_GetError());
     return 1;

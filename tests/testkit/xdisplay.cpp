@@ -81,9 +81,9 @@ std::string FindOnPath(const std::string& program) {
   return "";
 }
 
-std::vector<std::string> PathAndHome() {
+std::vector<std::string> ChildEnvironment() {
   std::vector<std::string> env;
-  for (const char* name : {"PATH", "HOME"}) {
+  for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
   }
   return env;
@@ -235,7 +235,7 @@ XDisplay::XDisplay() {
   server_ = std::make_unique<Process>(Process::Options{
       xvfb,
       {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"},
-      PathAndHome(),
+      ChildEnvironment(),
       "",
       "",
       "",
@@ -264,8 +264,23 @@ XDisplay::XDisplay() {
 }
 
 XDisplay::~XDisplay() {
+  StopServer();
+}
+
+void XDisplay::StopServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
   if (server_ && server_->Signal(SIGTERM)) server_->Wait(milliseconds(10'000));
+}
+
+bool XDisplay::Destroy(XWindow window) {
+  XDestroyWindow(display_, window);
+  return !Failed();
+}
+
+bool XDisplay::KillClient(XWindow window) {
+  XKillClient(display_, window);
+  return !Failed();
 }
 
 bool XDisplay::Failed() {
@@ -415,7 +430,7 @@ bool XDisplay::BindSpareKey(const std::string& keysym) {
 }
 
 int XDisplay::XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> env = PathAndHome();
+  std::vector<std::string> env = ChildEnvironment();
   env.push_back("DISPLAY=" + name_);
   env.push_back("LC_ALL=C.UTF-8");
   Process xdotool({FindOnPath("xdotool"), args, env, "", "", "", -1});

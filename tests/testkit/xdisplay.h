@@ -22,8 +22,10 @@ using XWindow = unsigned long;
 // The absolute path of Program in a directory of PATH; empty when it is in none of them.
 std::string FindOnPath(const std::string& program);
 
-// PATH and HOME as this process has them, as NAME=VALUE entries for a child's environment.
-std::vector<std::string> PathAndHome();
+// The environment a child starts from, as NAME=VALUE entries: PATH and HOME as this process
+// has them, and the sanitizers' options when set (so a sanitizer build's child reports as the
+// suite does, its leak suppressions included).
+std::vector<std::string> ChildEnvironment();
 
 // A program running as a child process, killed and reaped at the end of its scope.
 class Process {
@@ -114,6 +116,13 @@ class XDisplay {
   // Asks the window to close as a window manager does: a WM_PROTOCOLS ClientMessage holding
   // WM_DELETE_WINDOW. False when the window does not take that protocol or the send fails.
   bool Close(XWindow window);
+  // Destroys the window from outside, as xdotool windowclose does; false on an X error.
+  bool Destroy(XWindow window);
+  // Closes the connection of the window's client, as xkill does; false on an X error.
+  bool KillClient(XWindow window);
+  // Disconnects and kills the server now, as a display that dies under its clients; nothing
+  // else may be asked of the display after this.
+  void StopServer();
   // Resizes the window to Width x Height; false on an X error.
   bool Resize(XWindow window, int width, int height);
   // Gives the window the input focus and waits up to Timeout until the server says it has it.
