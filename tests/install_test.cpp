@@ -1,0 +1,237 @@
+// Tests of the installed program and of the Debian package, on the real tools: cmake --install
+// of this build into a temporary prefix (the layout, the installed runner started elsewhere
+// and after the prefix moved, the desktop entry through desktop-file-validate, the manual pages
+// and the README against each program's --help), and cpack -G DEB read back with dpkg-deb.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hosts/kit/png.h"
+#include "tests/testkit/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What every install holds, relative to its prefix.
+const std::set<std::string> kInstalled = {
+    "bin/entrybox",
+    "bin/entrybox-play",
+    "share/applications/entrybox.desktop",
+    "share/doc/entrybox/README.md",
+    "share/doc/entrybox/demo/screenshot.png",
+    "share/entrybox/EGAVGA.BGI",
+    "share/entrybox/LITT.CHR",
+    "share/icons/hicolor/128x128/apps/entrybox.png",
+    "share/icons/hicolor/256x256/apps/entrybox.png",
+    "share/icons/hicolor/48x48/apps/entrybox.png",
+    "share/icons/hicolor/64x64/apps/entrybox.png",
+    "share/man/man6/entrybox-play.6",
+    "share/man/man6/entrybox.6",
+};
+
+constexpr const char* kHello =
+    "wait 0\ntype hello\nwait 1300\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
+
+struct Ran {
+  int status = -1;
+  std::string out;  // standard output; standard error goes to the test's log
+};
+
+// Runs Command through the shell.
+Ran Shell(const std::string& command) {
+  Ran ran;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return ran;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) ran.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return ran;
+}
+
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+std::string Text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file under Root, relative to it.
+std::set<std::string> FilesUnder(const fs::path& root) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory()) files.insert(fs::relative(entry.path(), root).string());
+  }
+  return files;
+}
+
+// The long options a program's --help lists.
+std::vector<std::string> HelpOptions(const fs::path& program) {
+  const Ran help = Shell(Quoted(program) + " --help");
+  EXPECT_EQ(help.status, 0) << program;
+  std::vector<std::string> options;
+  const std::regex kOption("(^|\n)  (-h, )?(--[a-z-]+)");
+  for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), kOption);
+       it != std::sregex_iterator(); ++it) {
+    options.push_back((*it)[3]);
+  }
+  return options;
+}
+
+// Each test installs the build into a prefix of its own.
+class InstallTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const Ran install = Shell("'" CMAKE_COMMAND "' --install '" ENTRYBOX_BUILD_DIR "' --prefix " +
+                              Quoted(prefix_) + " >/dev/null");
+    ASSERT_EQ(install.status, 0);
+  }
+
+  // Runs the installed runner on kHello from an empty folder of its own: its exit status and
+  // standard error, and the final screen in Final.
+  Ran PlayFromElsewhere(const fs::path& prefix, std::optional<PalettePng>& final) {
+    ScratchDir work("elsewhere");
+    std::ofstream(work.path() / "hello.play") << kHello;
+    const Ran ran =
+        Shell("cd " + Quoted(work.path()) + " && env -u ENTRYBOX_DIR " +
+              Quoted(prefix / "bin" / "entrybox-play") + " --final final.png hello.play 2>&1");
+    final = ReadPalettePng((work.path() / "final.png").string());
+    return ran;
+  }
+
+  ScratchDir root_{"install"};
+  fs::path prefix_ = root_.path() / "prefix";
+};
+
+TEST_F(InstallTest, InstallsTheStandardLayout) {
+  EXPECT_EQ(FilesUnder(prefix_), kInstalled);
+  for (const char* program : {"bin/entrybox", "bin/entrybox-play"}) {
+    const fs::perms perms = fs::status(prefix_ / program).permissions();
+    EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << program;
+  }
+}
+
+// The installed runner finds its data beside its bin/ from any folder, also after the whole
+// prefix moved, and draws what the build folder's runner draws.
+TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
+  ScratchDir work("built");
+  std::ofstream(work.path() / "hello.play") << kHello;
+  ASSERT_EQ(Shell("cd " + Quoted(work.path()) +
+                  " && '" ENTRYBOX_BUILD_DIR "/entrybox-play' --final final.png hello.play")
+                .status,
+            0);
+  const std::optional<PalettePng> built = ReadPalettePng((work.path() / "final.png").string());
+  ASSERT_TRUE(built);
+
+  const fs::path moved = root_.path() / "moved" / "elsewhere";
+  for (const fs::path& prefix : {prefix_, moved}) {
+    if (prefix == moved) {
+      fs::create_directories(moved.parent_path());
+      fs::rename(prefix_, moved);
+    }
+    std::optional<PalettePng> final;
+    const Ran ran = PlayFromElsewhere(prefix, final);
+    EXPECT_EQ(ran.status, 0) << prefix;
+    EXPECT_EQ(ran.out, "") << prefix;
+    ASSERT_TRUE(final) << prefix;
+    EXPECT_EQ(final->pixels, built->pixels) << prefix;
+  }
+}
+
+// The desktop entry passes desktop-file-validate and starts the installed program without a
+// terminal, with the installed icon; the icons are squares of their folder's size.
+TEST_F(InstallTest, DesktopEntryAndIcons) {
+  const fs::path entry = prefix_ / "share/applications/entrybox.desktop";
+  const Ran validate = Shell("desktop-file-validate " + Quoted(entry) + " 2>&1");
+  EXPECT_EQ(validate.status, 0) << "is desktop-file-utils installed?\n" << validate.out;
+  EXPECT_EQ(validate.out, "");
+  const std::string text = Text(entry);
+  EXPECT_NE(text.find("\nExec=entrybox --no-terminal\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nIcon=entrybox\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
+  for (const int size : {48, 64, 128, 256}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    const auto icon =
+        ReadPalettePng((prefix_ / "share/icons/hicolor" / name / "apps/entrybox.png").string());
+    ASSERT_TRUE(icon) << name;
+    EXPECT_EQ(icon->width, size);
+    EXPECT_EQ(icon->height, size);
+  }
+}
+
+// Every option of each program's --help is in its manual page and in the README; the pages
+// have their exit statuses and files.
+TEST_F(InstallTest, ManualPagesAndReadmeHaveEveryOption) {
+  const std::string readme = Text(prefix_ / "share/doc/entrybox/README.md");
+  for (const std::string program : {"entrybox", "entrybox-play"}) {
+    const std::string page = Text(prefix_ / "share/man/man6" / (program + ".6"));
+    for (const char* section : {".SH OPTIONS", ".SH EXIT STATUS", ".SH FILES"}) {
+      EXPECT_NE(page.find(section), std::string::npos) << program << ": " << section;
+    }
+    EXPECT_NE(page.find("entrybox " ENTRYBOX_PROJECT_VERSION), std::string::npos) << program;
+    const std::vector<std::string> options = HelpOptions(prefix_ / "bin" / program);
+    EXPECT_GE(options.size(), 3u) << program;
+    for (const std::string& option : options) {
+      const std::string escaped = std::regex_replace(option, std::regex("-"), "\\-");
+      EXPECT_NE(page.find(escaped), std::string::npos) << program << ".6 lacks " << option;
+      EXPECT_NE(readme.find("`" + option), std::string::npos) << "README lacks " << option;
+    }
+  }
+}
+
+// cpack makes a .deb of the same files under /usr, with the dependencies dpkg-shlibdeps
+// finds, a maintainer, a description and the games section.
+TEST(PackageTest, DebianPackageHoldsTheInstallAndItsDependencies) {
+  ScratchDir out("deb");
+  const Ran cpack = Shell("'" CPACK_COMMAND "' -G DEB -B " + Quoted(out.path()) +
+                          " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
+  ASSERT_EQ(cpack.status, 0) << cpack.out;
+  std::vector<fs::path> debs;
+  for (const auto& entry : fs::directory_iterator(out.path())) {
+    if (entry.path().extension() == ".deb") debs.push_back(entry.path());
+  }
+  ASSERT_EQ(debs.size(), 1u) << cpack.out;
+  EXPECT_EQ(debs[0].filename().string().rfind("entrybox_" ENTRYBOX_PROJECT_VERSION "_", 0), 0u);
+
+  std::set<std::string> files;
+  const Ran contents = Shell("dpkg-deb --contents " + Quoted(debs[0]));
+  ASSERT_EQ(contents.status, 0);
+  // Lines like "-rw-r--r-- root/root 72 2026-12-22 07:02 ./usr/share/entrybox/EGAVGA.BGI"; the
+  // folders (d...) are left out.
+  const std::regex kFile(R"((^|\n)-\S+\s+\S+\s+\d+\s+\S+\s+\S+\s+\./usr/(\S+))");
+  for (auto it = std::sregex_iterator(contents.out.begin(), contents.out.end(), kFile);
+       it != std::sregex_iterator(); ++it) {
+    files.insert((*it)[2]);
+  }
+  EXPECT_EQ(files, kInstalled) << contents.out;
+
+  const auto field = [&](const std::string& name) {
+    const Ran ran = Shell("dpkg-deb --field " + Quoted(debs[0]) + " " + name);
+    EXPECT_EQ(ran.status, 0) << name;
+    return ran.out;
+  };
+  EXPECT_EQ(field("Package"), "entrybox\n");
+  EXPECT_EQ(field("Version"), ENTRYBOX_PROJECT_VERSION "\n");
+  EXPECT_EQ(field("Section"), "games\n");
+  EXPECT_NE(field("Maintainer"), "\n");
+  EXPECT_NE(field("Description").find("MS-DOS"), std::string::npos);
+  const std::string depends = field("Depends");
+  for (const char* library : {"libc6 ", "libstdc++6 ", "libsdl2-2.0-0 ", "libspng0 "}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+}
+
+}  // namespace
