@@ -138,6 +138,8 @@ std::string Describe(const KeyAction& action) {
       return "break";
     case KeyAction::Kind::kToggleFullscreen:
       return "toggle";
+    case KeyAction::Kind::kPrintScreen:
+      return "print";
     case KeyAction::Kind::kKey:
       break;
   }
@@ -147,7 +149,7 @@ std::string Describe(const KeyAction& action) {
 }
 
 // Everything a fresh keyboard asks for over Events, as "code/scan" (code in decimal, scan in
-// hex), "break" and "toggle", separated by spaces.
+// hex), "break", "toggle" and "print", separated by spaces.
 std::string Entries(const std::vector<Event>& events) {
   PcKeyboard keyboard;
   std::string out;
@@ -273,7 +275,7 @@ TEST(PcKeyboard, KeysWithoutACharacterAndTheirShiftCtrlAltEntries) {
       {hid::kEscape, "27/01", "27/01", "27/01", ""},
       {hid::kBackspace, "8/0E", "8/0E", "127/0E", ""},
       {hid::kTab, "9/0F", "0/0F", "", ""},
-      {hid::kPrintScreen, "", "", "0/72", ""},
+      {hid::kPrintScreen, "print", "print", "0/72", ""},
   };
   // Either key of each modifier; NumLock changes nothing here. Alt wins over Ctrl, Ctrl over
   // Shift.
@@ -402,6 +404,7 @@ TEST(PcKeyboard, BreakFullscreenModifiersAndRepeat) {
        {Down(K(hid::kPause)), Down(K(hid::kScrollLock)), Text("x")},
        ""},
       {"Alt+Enter, held", {Down(K(hid::kEnter, kAlt)), Repeat(K(hid::kEnter, kAlt))}, "toggle"},
+      {"PrintScreen, held", {Down(K(hid::kPrintScreen)), Repeat(K(hid::kPrintScreen))}, "print"},
       {"lone modifiers and locks",
        {Down(K(hid::kLeftShift, kShift)), Down(K(hid::kRightShift, kModShift)),
         Down(K(hid::kRightCtrl, kModRightCtrl)), Down(K(hid::kRightAlt, kAltGr)),

@@ -5,21 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-PalettePng TakeScreenShot() {
-  const ScreenView screen = VideoScreen();
-  PalettePng shot;
-  shot.width = kVideoMaxWidth;
-  shot.height = kVideoMaxHeight;
-  shot.pixels.assign(shot.width * shot.height, 0);
-  for (int y = 0; y < screen.height; ++y) {
-    std::copy_n(screen.pixels + y * screen.pitch, screen.width, &shot.pixels[y * shot.width]);
-  }
-  for (const DacColour& c : VideoPalette()) {
-    shot.palette.push_back({DacTo8Bit(c.red), DacTo8Bit(c.green), DacTo8Bit(c.blue)});
-  }
-  return shot;
-}
-
 PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, size_t heapBytes) {
   PlayResult result;

@@ -13,6 +13,7 @@
 
 #include "hosts/kit/keyaction.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/screenshot.h"
 #include "hosts/kit/script.h"
 #include "platform/port.h"
 
@@ -32,9 +33,6 @@ struct PlayResult {
   std::vector<TraceEvent> trace;  // the events in order
   PalettePng finalScreen;         // the screen when the program ended or left graphics
 };
-
-// The screen as it is now: 640 x 480 colour numbers in the palette the DAC holds.
-PalettePng TakeScreenShot();
 
 // The headless host itself, for a host that runs on its clock and script (the page's exact
 // test mode) as well as for PlayScript.

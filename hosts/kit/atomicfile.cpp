@@ -95,6 +95,38 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   return true;
 }
 
+int CreateFileForAppending(const std::string& path, std::span<const uint8_t> bytes,
+                           std::string& reason) {
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 || !WriteAll(fd, bytes)) {
+      reason = std::strerror(errno);
+      if (fd >= 0) close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  std::string name = FolderOf(path) + ".entrybox-XXXXXX";
+  std::vector<char> temp(name.begin(), name.end());
+  temp.push_back('\0');
+  const int fd = mkostemp(temp.data(), O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  if (!WriteAll(fd, bytes) || fchmod(fd, 0666 & ~mask) != 0 ||
+      std::rename(temp.data(), path.c_str()) != 0) {
+    reason = std::strerror(errno);
+    close(fd);
+    unlink(temp.data());
+    return -1;
+  }
+  return fd;
+}
+
 bool MakeFolderFor(const std::string& path, std::string& reason) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (folder.empty()) return true;

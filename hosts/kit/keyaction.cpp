@@ -12,6 +12,7 @@ bool DeliverKey(const KeyAction& action) {
       BiosCtrlBreak();
       return true;
     case KeyAction::Kind::kToggleFullscreen:
+    case KeyAction::Kind::kPrintScreen:
       break;
   }
   return false;

@@ -275,6 +275,11 @@ std::vector<KeyAction> PcKeyboard::Press(const KeyEvent& key, bool repeat) {
     if (!ctrl || repeat) return {};
     return {KeyAction{KeyAction::Kind::kBreak, {}}};
   }
+  // Print Screen (alone or with Shift) is the BIOS's print-screen routine, never a buffer entry.
+  if (sc == hid::kPrintScreen && !ctrl && !alt) {
+    if (repeat) return {};
+    return {KeyAction{KeyAction::Kind::kPrintScreen, {}}};
+  }
   if ((sc == hid::kEnter || sc == hid::kKeypadEnter) && alt) {
     if (repeat) return {};
     return {KeyAction{KeyAction::Kind::kToggleFullscreen, {}}};

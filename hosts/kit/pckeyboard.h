@@ -49,9 +49,10 @@ hid::Usage UsKeyFor(char us);
 // text they still bring is dropped. Where function 00h has no entry (the enhanced keyboard's
 // extra codes) nothing is entered: Ctrl with Up, Down, Insert, Delete, Tab, keypad 5 and the
 // keypad's operators; Alt with the cursor keys, Esc, Backspace, Tab, punctuation and the
-// keypad; keypad 5 as a cursor key. Ctrl+PrintScreen enters 0/72h. Shift turns NumLock round
-// for the keypad's digits. Right Alt is the layout's AltGr for character keys (their text goes
-// through) and Alt for all other keys. Alt with keypad digits does not compose a code.
+// keypad; keypad 5 as a cursor key. Ctrl+PrintScreen enters 0/72h; PrintScreen alone or with
+// Shift is the host's print-screen action. Shift turns NumLock round for the keypad's digits.
+// Right Alt is the layout's AltGr for character keys (their text goes through) and Alt for all
+// other keys. Alt with keypad digits does not compose a code.
 class PcKeyboard {
  public:
   // A key went down (Repeat: auto-repeat): what the key asks for now.

@@ -2,13 +2,19 @@
 // real keyboard, speaker and clock. The program's own thread does everything but the audio:
 // it pumps the window's events and presents frames whenever the program waits, and sleeps
 // (in the event wait) the rest of the time. The terminal it was started from is the text
-// screen: what the program writes in text mode goes to standard output.
+// screen: what the program writes in text mode goes to standard output. It can record the
+// session's keys as a script, replay a script instead of the keyboard, and take screenshots.
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +26,11 @@
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/script.h"
+#include "hosts/sdl/programtimeline.h"
+#include "hosts/sdl/recorder.h"
+#include "hosts/sdl/screenshots.h"
+#include "hosts/sdl/scriptreplay.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
@@ -36,46 +47,77 @@ constexpr int kStoppedFromOutside = 255;
 // timeout counts in whole milliseconds).
 constexpr uint64_t kFineSleepMicros = 2000;
 
+// What the window does besides running the program: record its keys, or play a script instead
+// of them, and where Print Screen writes.
+struct Session {
+  SessionRecorder* recorder = nullptr;  // the keys are recorded here, when set
+  ScriptReplay* replay = nullptr;       // the keys come from here instead of the keyboard
+  ScreenshotFolder shots;               // where Print Screen writes
+};
+
 class WindowHost : public Host {
  public:
-  explicit WindowHost(const WindowStart& start) : screen_(start), speaker_(clock_) {}
+  WindowHost(const WindowStart& start, Session& session)
+      : session_(session), screen_(start), speaker_(clock_) {}
 
   uint64_t Now() override { return clock_.Micros(); }
 
   void Sleep(uint64_t micros) override {
     const uint64_t programEnd = ProgramMicros() + micros;
-    const uint64_t end = Now() + micros;
+    const uint64_t start = Now();
+    const uint64_t end = start + micros;
+    timeline_.SleepStarts(start, micros);
+    ScriptReplay* replay = session_.replay;
+    if (replay) replay->ProgramWaits(timeline_.Now());
     speaker_.Sleeping(end);
     for (;;) {
       PumpEvents();
+      // A replay's steps whose time has come in the sleep, as the runner's clock would reach
+      // them; the next one ends the wait for events early.
+      uint64_t until = end;
+      if (replay) {
+        const uint64_t sleptFor = std::min(Now(), end) - start;
+        while (replay->Due() && *replay->Due() <= timeline_.Now() + sleptFor) {
+          replay->Run(*replay->Due());
+        }
+        if (replay->Due() && *replay->Due() < timeline_.Now() + micros) {
+          until = start + (*replay->Due() - timeline_.Now());
+        }
+      }
       screen_.Present();
       OpenSpeakerOnce();
       const uint64_t now = Now();
       if (now >= end) {
         // What the machine overslept is not the program's time.
         overslept_ = now - programEnd;
+        timeline_.SleepEnds();
         return;
       }
-      const uint64_t left = end - now;
-      if (left < kFineSleepMicros) {
-        std::this_thread::sleep_for(std::chrono::microseconds(left));
-        continue;
-      }
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>((left - kFineSleepMicros / 2) / 1000))) {
-        Handle(event);
-      }
+      if (now < until) Idle(until - now);
     }
   }
 
   void WaitForKey() override {
     speaker_.Send();
-    if (PumpEvents()) return;
-    screen_.Present();
-    OpenSpeakerOnce();
-    SDL_Event event;
-    if (SDL_WaitEvent(&event)) Handle(event);
-    PumpEvents();
+    const uint64_t start = Now();
+    timeline_.WaitStarts(start);
+    if (session_.replay) {
+      ReplayWait(start);
+      return;
+    }
+    if (!PumpEvents()) {
+      screen_.Present();
+      OpenSpeakerOnce();
+      SDL_Event event;
+      if (SDL_WaitEvent(&event)) Handle(event);
+      PumpEvents();
+    }
+    timeline_.WaitEnds(Now());
+  }
+
+  // The replay's steps before the first wait, as the runner gives them.
+  void ProgramStarting() override {
+    if (session_.replay) session_.replay->Start();
   }
 
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
@@ -93,9 +135,20 @@ class WindowHost : public Host {
   void Speaker(unsigned hz) override { speaker_.Tone(Now(), ProgramMicros(), hz); }
   void Beep() override { speaker_.Beep(Now(), ProgramMicros()); }
 
-  void ProgramEnding(int) override {
+  void ProgramEnding(int code) override {
     screen_.Present();
     speaker_.Drain();
+    ended_ = true;
+    endedAt_ = timeline_.Now();
+    endCode_ = code;
+  }
+
+  // How the session ended, for the recording: its program time and what happened.
+  uint64_t EndMicros() const { return endedAt_; }
+  std::string HowItEnded() const {
+    if (ended_) return "the program ended with exit code " + std::to_string(endCode_);
+    return "the window was closed or the program stopped (exit code " +
+           std::to_string(kStoppedFromOutside) + ")";
   }
 
   // Releases the window and the audio device.
@@ -134,9 +187,9 @@ class WindowHost : public Host {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        throw HostStop{kStoppedFromOutside};
+        Stop();
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw HostStop{kStoppedFromOutside};
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Stop();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.FocusLost();
         screen_.WindowEvent(event.window);
         break;
@@ -154,11 +207,70 @@ class WindowHost : public Host {
     }
   }
 
+  // Ends the program from outside, at the moment on its timeline that the session ends.
+  [[noreturn]] void Stop() {
+    endedAt_ = timeline_.KeyAt(Now());
+    throw HostStop{kStoppedFromOutside};
+  }
+
   void Act(const std::vector<KeyAction>& actions) {
     for (const KeyAction& action : actions) {
-      if (DeliverKey(action)) continue;
-      if (action.kind == KeyAction::Kind::kToggleFullscreen) screen_.ToggleFullscreen();
+      switch (action.kind) {
+        case KeyAction::Kind::kKey:
+        case KeyAction::Kind::kBreak:
+          // A replay plays its own keys; the keyboard gives only the host's.
+          if (session_.replay) break;
+          DeliverKey(action);
+          if (session_.recorder) session_.recorder->Key(action, timeline_.KeyAt(Now()));
+          break;
+        case KeyAction::Kind::kToggleFullscreen:
+          screen_.ToggleFullscreen();
+          break;
+        case KeyAction::Kind::kPrintScreen: {
+          const std::string path = session_.shots.Take();
+          if (!path.empty() && session_.recorder) {
+            session_.recorder->Screenshot(path, timeline_.KeyAt(Now()));
+          }
+          break;
+        }
+      }
     }
+  }
+
+  // Lets up to Left microseconds pass in the event wait, handling what comes.
+  void Idle(uint64_t left) {
+    if (left < kFineSleepMicros) {
+      std::this_thread::sleep_for(std::chrono::microseconds(left));
+      return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((left - kFineSleepMicros / 2) / 1000))) {
+      Handle(event);
+    }
+  }
+
+  // A wait for a key in a replay: the script's next steps come at their time, in real time
+  // (the runner's clock jumps there); a pending `wait 0` ends at once.
+  void ReplayWait(uint64_t start) {
+    ScriptReplay& replay = *session_.replay;
+    const uint64_t at = timeline_.Now();
+    if (!replay.Due()) {
+      timeline_.WaitEndsAt(at);
+      replay.ProgramWaits(at);
+      return;
+    }
+    const uint64_t due = std::max(*replay.Due(), at);
+    const uint64_t dueHost = start + (due - at);
+    for (;;) {
+      PumpEvents();
+      screen_.Present();
+      OpenSpeakerOnce();
+      const uint64_t now = Now();
+      if (now >= dueHost) break;
+      Idle(dueHost - now);
+    }
+    timeline_.WaitEndsAt(due);
+    replay.Run(due);
   }
 
   // The program's clock: the host's, less what sleeps overslept (the time the program meant to
@@ -167,6 +279,11 @@ class WindowHost : public Host {
 
   HostClock clock_;
   uint64_t overslept_ = 0;  // host time the program's sleeps lasted beyond what it asked
+  ProgramTimeline timeline_;
+  Session& session_;
+  bool ended_ = false;    // the program ended by itself
+  uint64_t endedAt_ = 0;  // program time the session ended at
+  int endCode_ = 0;       // the program's exit code, when it ended by itself
   SdlScreen screen_;
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
@@ -180,11 +297,14 @@ constexpr const char* kSummary =
 constexpr const char* kEpilogue =
     "Keys the host takes (the program never sees them):\n"
     "  Alt+Enter             switch between the window and full screen\n"
+    "  Print Screen          write the screen to the next free entrybox-NNNN.png\n"
     "  Ctrl+Pause            the PC's Ctrl+Break (also Ctrl+Scroll Lock)\n"
     "\n"
     "Exit status: 0 after Escape; 1 when graphics fail to start (\"BGI Error\" line, also\n"
     "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
-    "Ctrl+Break, a closed window, SIGINT or SIGTERM; 2 for a bad option.\n";
+    "Ctrl+Break, a closed window, SIGINT or SIGTERM; 124 when a replayed script ends while\n"
+    "the program still runs; 2 for a bad option or replay script, a recording or screenshot\n"
+    "folder that cannot be written, or a replayed snap that cannot be written.\n";
 
 // The largest scale --scale takes.
 constexpr int kMaxScale = 16;
@@ -196,7 +316,19 @@ struct WindowOptions {
   std::string dataDir;
   WindowStart start;
   bool noTerminal = false;
+  std::string recordPath;   // --record
+  std::string replayPath;   // --replay
+  std::string shotsFolder;  // --shots
 };
+
+// An option's value taken into Field as it is.
+TakeText Into(std::string& field) {
+  return [&field](const std::string& value) -> std::optional<std::string> {
+    if (value.empty()) return "an empty name is no file";
+    field = value;
+    return std::nullopt;
+  };
+}
 
 // The window host's command line; the program itself takes nothing.
 CommandLine WindowCommandLine(WindowOptions& options) {
@@ -234,12 +366,72 @@ CommandLine WindowCommandLine(WindowOptions& options) {
          options.noTerminal = true;
          return std::nullopt;
        }},
+      {"--record", "FILE",
+       "write the keys of this session to FILE as a script, for entrybox-play\n"
+       "or --replay (each key is in the file as soon as it is typed)",
+       Into(options.recordPath)},
+      {"--replay", "FILE",
+       "play the script FILE (recorded or written by hand) in real time instead\n"
+       "of the keyboard, which then gives only the host's keys; - reads it from\n"
+       "standard input",
+       Into(options.replayPath)},
+      {"--shots", "DIR", "where Print Screen writes (default: the current directory)",
+       Into(options.shotsFolder)},
+  };
+  line.done = [&options]() -> std::optional<std::string> {
+    if (!options.recordPath.empty() && !options.replayPath.empty()) {
+      return "--record and --replay cannot go together (a replay takes no keys to record)";
+    }
+    return std::nullopt;
   };
   return line;
 }
 
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+  if (path == "-") return std::vector<uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "entrybox: %s\n", message.c_str());
+  return kBadCommandLine;
+}
+
 // Runs the program in the window; its exit code.
 int RunInWindow(const WindowOptions& options, const std::function<void()>& program) {
+  // Everything the options name is checked before the window opens.
+  Session session;
+  session.shots = ScreenshotFolder(options.shotsFolder);
+  std::string reason;
+  if (!options.shotsFolder.empty() && !session.shots.CheckWritable(reason)) {
+    return Refuse("cannot write screenshots into '" + options.shotsFolder + "': " + reason);
+  }
+  std::unique_ptr<ScriptReplay> replay;
+  if (!options.replayPath.empty()) {
+    const auto bytes = ReadFile(options.replayPath);
+    if (!bytes) {
+      return Refuse("cannot read script '" + options.replayPath + "': " + std::strerror(errno));
+    }
+    ParsedScript script = ParseScript(*bytes);
+    if (script.error) {
+      return Refuse(options.replayPath + ":" + std::to_string(script.error->line) + ": " +
+                    script.error->message);
+    }
+    replay = std::make_unique<ScriptReplay>(std::move(script.steps), options.replayPath);
+    session.replay = replay.get();
+  }
+  SessionRecorder recorder;
+  if (!options.recordPath.empty()) {
+    if (!recorder.Open(options.recordPath, ProgramVersion(), reason)) {
+      return Refuse("cannot write the recording '" + options.recordPath + "': " + reason);
+    }
+    session.recorder = &recorder;
+  }
+
   EnterDataFolder("entrybox", options.dataDir);
   WatchX11Errors(kStoppedFromOutside);
   // The events system also turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
@@ -251,10 +443,11 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   }
   int code = 0;
   {
-    WindowHost host(options.start);
+    WindowHost host(options.start, session);
     InstallHost(&host);
     code = RunProgram(program);
     std::fflush(stdout);
+    recorder.Close(host.EndMicros(), host.HowItEnded());
     host.Shutdown();
     InstallHost(nullptr);
   }

@@ -1,0 +1,117 @@
+// The session recorder: key lines appended to a script as the keys happen.
+#include "hosts/sdl/recorder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <span>
+
+#include "hosts/kit/atomicfile.h"
+#include "hosts/kit/keynames.h"
+#include "hosts/kit/pckeys.h"
+
+SessionRecorder::~SessionRecorder() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool SessionRecorder::Open(const std::string& path, const std::string& version,
+                           std::string& reason) {
+  char date[64] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  if (gmtime_r(&now, &utc)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  const std::string header = "# entrybox " + version + " recording, " + date +
+                             "\n# Play it back: entrybox-play FILE, or entrybox --replay FILE\n";
+  fd_ = CreateFileForAppending(
+      path, std::span(reinterpret_cast<const uint8_t*>(header.data()), header.size()), reason);
+  if (fd_ < 0) return false;
+  path_ = path;
+  written_ = header.size();
+  return true;
+}
+
+std::string SessionRecorder::WaitUntil(uint64_t micros) {
+  const uint64_t from = last_;
+  last_ = std::max(last_, micros);
+  return micros > from ? "wait " + Millis(micros - from) + "\n" : std::string();
+}
+
+void SessionRecorder::Key(const KeyAction& action, uint64_t micros) {
+  if (fd_ < 0) return;
+  Append(WaitUntil(micros) + Line(action) + "\n");
+}
+
+void SessionRecorder::Screenshot(const std::string& path, uint64_t micros) {
+  if (fd_ < 0) return;
+  // A snap takes the rest of its line, up to a comment or trailing spaces.
+  bool nameable = !path.empty() && path.back() != ' ';
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    nameable &= c >= 32 && c <= 126 && !(c == '#' && i > 0 && path[i - 1] == ' ');
+  }
+  Append(WaitUntil(micros) +
+         (nameable ? "snap " + path : std::string("# a screenshot a script cannot name")) + "\n");
+}
+
+void SessionRecorder::Close(uint64_t micros, const std::string& how) {
+  if (fd_ < 0) return;
+  // The last wait takes the script to where the session ended (wait 0: the program ended at
+  // once, before it waited again).
+  const std::string wait = WaitUntil(micros);
+  Append((wait.empty() ? std::string("wait 0\n") : wait) + "# " + how + "\n");
+  if (fd_ >= 0) {
+    fdatasync(fd_);
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+std::string SessionRecorder::Line(const KeyAction& action) {
+  if (action.kind == KeyAction::Kind::kBreak) return "key Ctrl-Break";
+  const PcKey key = action.key;
+  // A character its own key types, except those a line cannot hold after "type ".
+  const std::optional<PcKey> typed = PcKeyForChar(key.code);
+  if (typed && typed->scan == key.scan && key.code != ' ' && key.code != '#') {
+    return std::string("type ") + static_cast<char>(key.code);
+  }
+  const std::string name = KeyNameFor(key);
+  if (!name.empty()) return "key " + name;
+  return "code " + std::to_string(key.code) + " " + std::to_string(key.scan);
+}
+
+std::string SessionRecorder::Millis(uint64_t micros) {
+  std::string text = std::to_string(micros / 1000);
+  if (const uint64_t rest = micros % 1000) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(rest));
+    text += fraction;
+    while (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
+void SessionRecorder::Append(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = write(fd_, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int error = wrote < 0 ? errno : ENOSPC;
+      // A line cut short would make the script fail on it: the file ends at the last whole one.
+      if (done > 0 && ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+        // Nothing more can be done about a file that can neither grow nor shrink.
+      }
+      std::fprintf(stderr, "entrybox: cannot write the recording '%s' (%s); it ends here\n",
+                   path_.c_str(), std::strerror(error));
+      close(fd_);
+      fd_ = -1;
+      return;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  written_ += text.size();
+}

@@ -1,0 +1,57 @@
+// Numbered screenshots of the window's screen.
+#include "hosts/sdl/screenshots.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hosts/kit/png.h"
+#include "hosts/kit/screenshot.h"
+
+namespace {
+
+// The most shots one folder takes.
+constexpr int kMaxShots = 9999;
+
+}  // namespace
+
+bool ScreenshotFolder::CheckWritable(std::string& reason) const {
+  const std::string probe = (folder_.empty() ? std::string() : folder_ + "/") + ".entrybox-XXXXXX";
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  unlink(name.data());
+  return true;
+}
+
+std::string ScreenshotFolder::Take() {
+  const std::string prefix = folder_.empty() ? std::string() : folder_ + "/";
+  for (int n = last_ + 1; n <= kMaxShots; ++n) {
+    char file[32];
+    std::snprintf(file, sizeof file, "entrybox-%04d.png", n);
+    const std::string path = prefix + file;
+    struct stat taken {};
+    if (lstat(path.c_str(), &taken) == 0) continue;
+    last_ = n;
+    std::string reason;
+    if (!WritePalettePng(path, TakeScreenShot(), &reason)) {
+      std::fprintf(stderr, "entrybox: cannot write the screenshot '%s': %s\n", path.c_str(),
+                   reason.c_str());
+      return "";
+    }
+    std::fprintf(stderr, "entrybox: screenshot written to %s\n", path.c_str());
+    return path;
+  }
+  std::fprintf(stderr, "entrybox: no screenshot: %sentrybox-%04d.png is taken\n", prefix.c_str(),
+               kMaxShots);
+  return "";
+}
