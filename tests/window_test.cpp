@@ -20,6 +20,7 @@
 
 #include "demo/demo.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/script.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
@@ -463,6 +464,140 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"server_died", EndingCase::kServerDied,
                                "connection to the X server"}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// ---- Recording, replay and screenshots --------------------------------------------------
+
+void Pause(int ms) {
+  std::this_thread::sleep_for(milliseconds(ms));
+}
+
+// The steps of the script file at Path, with a test failure when it does not parse.
+std::vector<ScriptStep> ScriptAt(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const ParsedScript script = ParseScript(bytes);
+  EXPECT_FALSE(script.error) << path << ":" << script.error->line << ": " << script.error->message
+                             << "\n"
+                             << std::string(bytes.begin(), bytes.end());
+  return script.steps;
+}
+
+// A session recorded with keys at irregular moments (one during a blink delay, a burst faster
+// than the loop takes keys, Backspace, Print Screen mid-typing, Enter) replays on the runner
+// to the screen the window showed before Escape, with the same exit code, and the runner's
+// snap at the Print Screen's moment is the PNG the window wrote.
+TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
+  const std::string recording = File("session.play"), shots = File("shots");
+  std::filesystem::create_directories(shots);
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording, "--shots", shots}));
+  Xdo({"type", "--delay", "0", "ab"});
+  Pause(130);
+  Xdo({"key", "c"});
+  Pause(370);
+  Xdo({"type", "--delay", "1", "defghij"});
+  Pause(50);
+  Xdo({"key", "BackSpace"});
+  Pause(290);
+  Xdo({"key", "Print"});
+  Pause(170);
+  Xdo({"type", "k"});
+  Xdo({"key", "Return"});
+  // The result screen, once the box has taken every key and gone.
+  std::optional<PalettePng> before;
+  ASSERT_TRUE(Poll([&] {
+    const std::optional<RgbImage> grab = GrabWindow();
+    before = grab ? Unscale(*grab, Palette()).screen : std::nullopt;
+    return before && before->pixels[90 * 640 + 200] != 4;
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_NE(Text(File("err")).find("screenshot written to " + shots + "/entrybox-0001.png"),
+            std::string::npos)
+      << Text(File("err"));
+
+  const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
+  EXPECT_EQ(replay.result.exitCode, 0);
+  EXPECT_TRUE(SameScreen("window_recorded_result", replay.result.finalScreen, *before));
+  const std::optional<PalettePng> shot = ReadPalettePng(shots + "/entrybox-0001.png");
+  ASSERT_TRUE(shot) << "no Print Screen PNG";
+  ASSERT_EQ(replay.snaps.size(), 1u) << "the recording has no snap for Print Screen";
+  EXPECT_TRUE(SameScreen("window_print_screen", *shot, replay.snaps[0]));
+  EXPECT_EQ(shot->palette.size(), 16u);
+}
+
+// A recorder killed mid-session leaves a valid script of every key up to then.
+TEST_F(WindowTest, AKilledRecordingIsAScriptOfTheKeysSoFar) {
+  const std::string recording = File("killed.play");
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+  Xdo({"type", "--delay", "40", "ab"});
+  EXPECT_TRUE(Poll([&] { return Text(recording).find("type b\n") != std::string::npos; }))
+      << Text(recording);
+  ASSERT_TRUE(program_->Signal(SIGKILL));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(-SIGKILL));
+  std::string keys;
+  for (const ScriptStep& step : ScriptAt(recording)) {
+    if (step.kind == ScriptStep::Kind::kKey) keys += static_cast<char>(step.code);
+  }
+  EXPECT_EQ(keys, "ab");
+}
+
+// --replay plays a script in real time with the speaker, the keyboard given only the host's
+// keys: what is typed meanwhile is not taken, the snap is the runner's, and it ends as the
+// script has it.
+TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
+  const std::string script = "wait 0\ntype hi\nwait 1000\nsnap " + File("typed.png") +
+                             "\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
+  WriteBytes(File("replay.play"), std::vector<uint8_t>(script.begin(), script.end()));
+  const Clock::time_point started = Clock::now();
+  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play")}));
+  Xdo({"type", "--delay", "40", "zz"});
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_GE(Clock::now() - started, milliseconds(1600)) << "not in real time";
+
+  const ScriptedRun runner = PlaySnaps(Steps(script), EntryBoxDemo);
+  ASSERT_EQ(runner.snaps.size(), 1u);
+  const std::optional<PalettePng> typed = ReadPalettePng(File("typed.png"));
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(SameScreen("window_replay_typed", *typed, runner.snaps[0]));
+  EXPECT_EQ(Clicks(ReadBytes(Audio())).size(), 2u) << "one click for each of h and i";
+}
+
+// What the options name is checked before the window opens: a recording or screenshot folder
+// that cannot be written, a replay script that cannot be read or is bad, each named with the
+// reason, exit status 2 and nothing of the program's (run without a display, the program would
+// end with the BGI error).
+TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
+  ScratchDir dir("window");
+  const std::string d = dir.path().string();
+  WriteBytes(dir.path() / "file", {'x'});
+  const auto script = [&](const std::string& name, const std::string& text) {
+    WriteBytes(dir.path() / name, std::vector<uint8_t>(text.begin(), text.end()));
+    return d + "/" + name;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"--record", "/nonexistent-folder/x.play"},
+       "'/nonexistent-folder/x.play': No such file or directory"},
+      {{"--record", d + "/file/x.play"}, "'" + d + "/file/x.play': Not a directory"},
+      {{"--shots", d + "/absent"}, "'" + d + "/absent': No such file or directory"},
+      {{"--shots", d + "/file"}, "'" + d + "/file': Not a directory"},
+      {{"--replay", d + "/absent.play"}, "'" + d + "/absent.play': No such file or directory"},
+      {{"--replay", script("cut.play", "wait 0\ntype ab\nwait 12\nkey Ent")}, "cut.play:4:"},
+      {{"--replay", script("unknown.play", "wait 0\nhop\n")}, "unknown.play:2: unknown"},
+      {{"--replay", script("garbage.play", "wait 0\nwait 1\x01\n")}, "garbage.play:2: byte 0x01"},
+      {{"--record", d + "/r.play", "--replay", d + "/cut.play"}, "cannot go together"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = d + "/out", err = d + "/err";
+    Process program({kProgram, c.args, PathAndHome(), d, out, err, -1});
+    EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << c.args.back();
+    EXPECT_EQ(Text(out), "") << c.args.back();
+    EXPECT_NE(Text(err).find(c.named), std::string::npos) << Text(err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(d + "/r.play"));
+}
 
 // Without a display graphics cannot start: the program's own error line and exit code 1, and
 // one line on standard error pointing at the headless runner.

@@ -1,0 +1,218 @@
+// Tests of the window's session recorder away from the window: the program run on a host whose
+// clock runs like a busy machine's (sleeps that oversleep, drawing that takes time), its keys
+// recorded on the program's timeline and played back on the headless runner, which must give
+// the same events at the same program times, the same screen and the same exit code; and the
+// recorder's lines, each a script line that gives its key back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "hosts/headless/headless.h"
+#include "hosts/kit/keyaction.h"
+#include "hosts/kit/pckeys.h"
+#include "hosts/kit/script.h"
+#include "hosts/sdl/programtimeline.h"
+#include "hosts/sdl/recorder.h"
+#include "tests/testkit/files.h"
+#include "tests/testkit/playkit.h"
+#include "tests/testkit/screens.h"
+
+namespace {
+
+ParsedScript Parse(const std::vector<uint8_t>& bytes) {
+  return ParseScript(std::span(bytes.data(), bytes.size()));
+}
+
+KeyAction Key(char c) {
+  return {KeyAction::Kind::kKey, *PcKeyForChar(static_cast<unsigned char>(c))};
+}
+KeyAction Key(uint8_t code, uint8_t scan) {
+  return {KeyAction::Kind::kKey, {code, scan}};
+}
+
+// A key pressed at a moment of the host's clock.
+struct Press {
+  uint64_t hostMicros;
+  KeyAction action;
+};
+
+// A host like the window on a loaded machine: every sleep lasts up to 70 ms longer than it
+// asked, drawing takes time, and keys come at moments of its own clock. The recorder stamps
+// them on the program's timeline as the window does; the trace is kept on that timeline too.
+class BusyHost : public Host {
+ public:
+  BusyHost(std::vector<Press> presses, SessionRecorder& recorder, std::string recording)
+      : presses_(std::move(presses)), recorder_(recorder), recording_(std::move(recording)) {}
+
+  uint64_t Now() override { return host_; }
+
+  void Sleep(uint64_t micros) override {
+    timeline_.SleepStarts(host_, micros);
+    const uint64_t end = host_ + micros + oversleep_(random_);
+    PressUntil(end);
+    host_ = end;
+    timeline_.SleepEnds();
+  }
+
+  void WaitForKey() override {
+    timeline_.WaitStarts(host_);
+    if (next_ == presses_.size()) throw HostStop{99};  // no key would ever come
+    PressUntil(std::max(host_, presses_[next_].hostMicros));
+    timeline_.WaitEnds(host_ + 400);
+  }
+
+  bool OpenScreen(int, int, const std::array<DacColour, 16>&) override {
+    Record("graphics on");
+    return true;
+  }
+  void ScreenChanged() override { host_ += 350; }
+  void CloseScreen() override {
+    finalScreen = TakeScreenShot();
+    Record("graphics off");
+  }
+  void Speaker(unsigned hz) override { Record(hz ? "sound " + std::to_string(hz) : "nosound"); }
+  void Beep() override { Record("beep"); }
+  void ProgramEnding(int code) override {
+    Record("exit " + std::to_string(code));
+    recorder_.Close(timeline_.Now(), "the program ended");
+  }
+
+  std::vector<TraceEvent> trace;  // the events, on the program's timeline
+  PalettePng finalScreen;
+  uint64_t host() const { return host_; }
+  uint64_t program() const { return timeline_.Now(); }
+  bool everyPrefixParsed = true;  // the recording was a valid script after each key
+
+ private:
+  void Record(std::string what) { trace.push_back({timeline_.Now(), std::move(what)}); }
+
+  // The keys pressed up to host time End, each when it comes.
+  void PressUntil(uint64_t end) {
+    while (next_ < presses_.size() && presses_[next_].hostMicros <= end) {
+      host_ = std::max(host_, presses_[next_].hostMicros);
+      const KeyAction& action = presses_[next_++].action;
+      DeliverKey(action);
+      recorder_.Key(action, timeline_.KeyAt(host_));
+      everyPrefixParsed &= !Parse(ReadBytes(recording_)).error;
+    }
+  }
+
+  std::vector<Press> presses_;
+  SessionRecorder& recorder_;
+  std::string recording_;
+  size_t next_ = 0;
+  uint64_t host_ = 0;
+  ProgramTimeline timeline_;
+  std::mt19937 random_{20261222};
+  std::uniform_int_distribution<uint64_t> oversleep_{0, 70'000};
+};
+
+// Keys at irregular moments of the host's clock: one in the first blink, one during a blink
+// delay, a burst faster than the loop takes keys, Backspace, one at a poll's edge, Enter, and
+// Escape on the result screen.
+std::vector<Press> Session() {
+  std::vector<Press> presses = {{350'000, Key('a')}, {1'234'567, Key('b')}};
+  uint64_t at = 2'000'000;
+  for (char c : std::string("cdefghi")) presses.push_back({at += 900, Key(c)});
+  presses.push_back({2'950'000, Key(8, 0x0E)});
+  presses.push_back({3'100'000, Key(0, 0x4B)});  // Left: 0, then K a cycle later
+  presses.push_back({5'600'000, Key(13, 0x1C)});
+  presses.push_back({7'300'000, Key(27, 0x01)});
+  return presses;
+}
+
+// The program's timeline, not the host's clock, is what a key is stamped with: played back on
+// the runner, a session recorded on a machine that oversleeps gives every event at the same
+// program time, the same result screen and the same exit code.
+TEST(Recorder, ARecordingOnABusyMachineReplaysOnTheRunnerExactly) {
+  ScratchDir dir("record");
+  const std::string path = (dir.path() / "session.play").string();
+  SessionRecorder recorder;
+  std::string reason;
+  ASSERT_TRUE(recorder.Open(path, "test", reason)) << reason;
+  BusyHost host(Session(), recorder, path);
+  InstallHost(&host);
+  const int code = RunProgram(EntryBoxDemo);
+  InstallHost(nullptr);
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(host.everyPrefixParsed) << "a recording cut after some key is no script";
+  // The machine was busy enough that its clock says nothing about the program's time.
+  EXPECT_GT(host.host(), host.program() + 500'000);
+
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  const ParsedScript script = Parse(bytes);
+  ASSERT_FALSE(script.error) << script.error->line << ": " << script.error->message;
+  const ScriptedRun replay = PlaySnaps(script.steps, EntryBoxDemo);
+  EXPECT_EQ(replay.result.exitCode, 0);
+  EXPECT_FALSE(replay.result.scriptRanOut);
+  EXPECT_EQ(FormatTrace(replay.result.trace), FormatTrace(host.trace))
+      << std::string(bytes.begin(), bytes.end());
+  EXPECT_TRUE(SameScreen("record_busy_result", replay.result.finalScreen, host.finalScreen));
+  // The burst, less what Backspace took, and the Left arrow's scan code as a character.
+  EXPECT_EQ(Count(replay.result, "sound 100"), 10);
+}
+
+// Every buffer entry the recorder writes is a script line that enters exactly that entry;
+// names where the language has them, code N SCAN for the rest.
+TEST(Recorder, EveryLineGivesItsKeyBack) {
+  struct Case {
+    KeyAction action;
+    const char* line;
+  };
+  for (const Case& c :
+       {Case{Key('a'), "type a"}, Case{Key('A'), "type A"}, Case{Key('~'), "type ~"},
+        Case{Key(' '), "key Space"}, Case{Key('#'), "key Shift-3"},
+        Case{Key(13, 0x1C), "key Enter"}, Case{Key(3, 0x2E), "key Ctrl-C"},
+        Case{Key(0, 0x0F), "key Shift-Tab"}, Case{Key(130, 18), "code 130 18"},
+        Case{Key('a', 0), "code 97 0"}, Case{{KeyAction::Kind::kBreak, {}}, "key Ctrl-Break"}}) {
+    EXPECT_EQ(SessionRecorder::Line(c.action), c.line);
+  }
+  for (int entry = 0; entry < 65536; ++entry) {
+    const PcKey key{static_cast<uint8_t>(entry >> 8), static_cast<uint8_t>(entry)};
+    const std::string line = SessionRecorder::Line({KeyAction::Kind::kKey, key});
+    const ParsedScript parsed =
+        ParseScript(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    ASSERT_FALSE(parsed.error) << line;
+    ASSERT_EQ(parsed.steps.size(), 1u) << line;
+    EXPECT_EQ(parsed.steps[0].code, key.code) << line;
+    EXPECT_EQ(parsed.steps[0].scan, key.scan) << line;
+  }
+  for (const auto& [micros, text] : {std::pair<uint64_t, const char*>{1, "0.001"},
+                                     {1500, "1.5"},
+                                     {200'000, "200"},
+                                     {1'234'567, "1234.567"},
+                                     {10, "0.01"}}) {
+    EXPECT_EQ(SessionRecorder::Millis(micros), text);
+  }
+}
+
+// The timeline itself: a sleep counts what it asked for however long it took, a key in a sleep
+// lands inside it (never at its very start, where the program last looked), the keys of one
+// wait share the first one's time, and a wait without keys lasts as long as it did.
+TEST(Recorder, TheProgramTimeline) {
+  ProgramTimeline t;
+  t.SleepStarts(1'000, 100'000);
+  EXPECT_EQ(t.KeyAt(1'000), 1u);
+  EXPECT_EQ(t.KeyAt(41'000), 40'000u);
+  EXPECT_EQ(t.KeyAt(190'000), 100'000u) << "a key while the sleep overslept";
+  t.SleepEnds();
+  EXPECT_EQ(t.Now(), 100'000u);
+  t.WaitStarts(200'000);
+  EXPECT_EQ(t.KeyAt(230'000), 130'000u);
+  EXPECT_EQ(t.KeyAt(230'050), 130'000u);
+  t.WaitEnds(230'100);
+  EXPECT_EQ(t.Now(), 130'000u);
+  t.WaitStarts(300'000);
+  t.WaitEnds(310'000);
+  EXPECT_EQ(t.Now(), 140'000u);
+  t.SleepStarts(310'000, 3'000);
+  t.SleepEnds();
+  EXPECT_EQ(t.Now(), 143'000u);
+}
+
+}  // namespace
