@@ -591,7 +591,7 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   };
   for (const Case& c : cases) {
     const std::string out = d + "/out", err = d + "/err";
-    Process program({kProgram, c.args, PathAndHome(), d, out, err, -1});
+    Process program({kProgram, c.args, ChildEnvironment(), d, out, err, -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << c.args.back();
     EXPECT_EQ(Text(out), "") << c.args.back();
     EXPECT_NE(Text(err).find(c.named), std::string::npos) << Text(err);
