@@ -57,7 +57,16 @@ mergeInto(LibraryManager.library, {
       Page.canvas.style.height = (480 * scale / ratio) + 'px';
     },
 
-    // Hands a key event to the C++ keyboard; true when the program took it. The modifiers go
+    // Lays the canvas out now and again whenever the device pixel ratio changes (a zoom, another
+    // screen), which a resize event does not always tell.
+    watchRatio: function() {
+      Page.layout();
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      query.addEventListener('change', Page.watchRatio, {once: true});
+    },
+
+        // Hands a key event to the C++ keyboard; true when the program took it. The modifiers go
     // as BrowserMod bits (browserkeys.h).
     key: function(event, down) {
       var state = function(name) {
@@ -131,7 +140,7 @@ mergeInto(LibraryManager.library, {
       Page.canvas.addEventListener('keyup', Page.onKeyUp);
       Page.canvas.addEventListener('blur', function() { _entrybox_focus_lost(); });
       window.addEventListener('resize', Page.layout);
-      Page.layout();
+      Page.watchRatio();
       // The test mode may take a data file away, to see the program run without it.
       var without = params.get('without');
       if (without && params.has('play')) {

@@ -68,11 +68,11 @@ class PageScreen {
 
 // The speaker through Web Audio: the kit's wave, rendered on the program's thread ahead of the
 // audio clock and handed to the page in pieces, each starting where the last one ended. Tone
-// changes are placed by the kit's speaker clock a lead after they are made; the wave is
-// rendered only up to half the lead past now, so a change that follows its last one closely
-// (placed that far apart on the program's clock) still finds its place unrendered when the
-// page woke the program up to half a lead late. While the wave is silent nothing is rendered,
-// and the next change starts from the audio clock's "now" again.
+// changes are placed by the kit's speaker clock a lead after they are made, and the wave is
+// rendered only up to half the lead past the last time the program began to wait: a change
+// that follows the one before closely (placed that far apart on the program's clock) finds its
+// place still unrendered however late the page woke the program. While the wave is silent
+// nothing is rendered, and the next change starts from the audio clock's "now" again.
 class PageSpeaker {
  public:
   static constexpr double kLeadSeconds = 0.030;
@@ -164,13 +164,14 @@ class PageHost : public Host {
     const uint64_t end = Now() + micros;
     for (;;) {
       screen_.Present();
-      speaker_.Pump(Now());
       const uint64_t now = Now();
       if (now >= end) {
         // What the page overslept is not the program's time.
         overslept_ = now - programEnd;
         return;
       }
+      // Not when the sleep is over: a wake-up that came late renders no further ahead.
+      speaker_.Pump(now);
       uint64_t wait = end - now;
       if (speaker_.Busy()) wait = std::min(wait, kSpeakerWakeMicros);
       entrybox_sleep(static_cast<double>(wait) / 1000.0);
