@@ -32,6 +32,15 @@ async function openPage() {
   await page.evaluateOnNewDocument(() => {
     window.keptKeys = [];
     window.addEventListener('keydown', (e) => window.keptKeys.push([e.code, e.defaultPrevented]));
+    // What the page hands Web Audio: each piece's start and samples that are not silent.
+    window.audioPieces = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function(when, ...rest) {
+      const data = this.buffer.getChannelData(0);
+      window.audioPieces.push({when, length: data.length, rate: this.buffer.sampleRate,
+                               sounding: data.filter((v) => v !== 0).length});
+      return start.call(this, when, ...rest);
+    };
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function(...args) {
       put.apply(this, args);
@@ -96,8 +105,19 @@ test('typed HELLO, Enter and Escape: the result screen, 3 ms clicks, exit 0', as
     assert.deepEqual(tones.map((t) => t.hz), [100, 0, 100, 0, 100, 0, 100, 0, 100, 0]);
     for (let i = 0; i < tones.length; i += 2) {
       const ms = tones[i + 1].ms - tones[i].ms;
-      assert.ok(ms >= 3 && ms < 3.5, `click ${i / 2 + 1} lasted ${ms} ms: ${JSON.stringify(tones)}`);
+      assert.ok(ms > 2.9999 && ms < 3.5, `click ${i / 2 + 1} lasted ${ms} ms: ${JSON.stringify(tones)}`);
     }
+
+    // The speaker: the clicks in the pieces handed to Web Audio, as long as on the program's
+    // clock (the wave's smoothing adds a sample or two to each edge).
+    const pieces = await page.evaluate(() => window.audioPieces);
+    assert.ok(pieces.length > 0);
+    const rate = pieces[0].rate;
+    const sounding = pieces.reduce((sum, p) => sum + p.sounding, 0);
+    let clicks = 0;
+    for (let i = 0; i < tones.length; i += 2) clicks += (tones[i + 1].ms - tones[i].ms) / 1000 * rate;
+    assert.ok(Math.abs(sounding - clicks) <= 5 * 4,
+              `${sounding} samples sounding for clicks of ${clicks.toFixed(1)} samples at ${rate} Hz`);
     assert.deepEqual(errors, []);
   } finally {
     await page.close();

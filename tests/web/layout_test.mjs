@@ -1,0 +1,80 @@
+// The page's screen on the real clock: the canvas at the largest whole-number scale of the
+// page in device pixels, pixelated and centred, laid out again when the page changes size, and
+// Alt+Enter asks for full screen and back (a host shortcut the program never sees).
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {pageUrl} from '../../hosts/web/serve.mjs';
+import {launchBrowser, servePage} from './browserkit.mjs';
+
+let browser;
+let server;
+before(async () => {
+  [browser, server] = await Promise.all([launchBrowser(), servePage()]);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Where the canvas is, in device pixels.
+function canvasBox(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio;
+    return {width: box.width * ratio, height: box.height * ratio, left: box.left * ratio,
+            top: box.top * ratio, pageWidth: window.innerWidth * ratio,
+            pageHeight: window.innerHeight * ratio,
+            rendering: getComputedStyle(canvas).imageRendering};
+  });
+}
+
+test('the canvas takes the largest whole-number scale in device pixels, centred', async () => {
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({width: 800, height: 600});
+    await page.goto(pageUrl(server));
+    await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
+    // Page size in CSS pixels, device pixel ratio, the scale.
+    for (const [width, height, ratio, scale] of [
+             [800, 600, 1, 1], [1400, 1000, 2, 4], [1000, 800, 1.5, 2], [1920, 1080, 1, 2],
+             [1300, 980, 1, 2], [1280, 960, 1, 2], [1279, 960, 1, 1], [700, 500, 3, 3]]) {
+      await page.setViewport({width, height, deviceScaleFactor: ratio});
+      await page.waitForFunction(
+          (w) => Math.abs(parseFloat(document.getElementById('screen').style.width) - w) < 0.01,
+          {}, 640 * scale / ratio);
+      const box = await canvasBox(page);
+      const name = `${width} x ${height} at ${ratio}`;
+      assert.ok(Math.abs(box.width - 640 * scale) < 0.5, `${name}: width ${box.width}`);
+      assert.ok(Math.abs(box.height - 480 * scale) < 0.5, `${name}: height ${box.height}`);
+      assert.ok(Math.abs(box.left - (box.pageWidth - box.width) / 2) <= ratio, `${name}: left`);
+      assert.ok(Math.abs(box.top - (box.pageHeight - box.height) / 2) <= ratio, `${name}: top`);
+      assert.equal(box.rendering, 'pixelated');
+    }
+  } finally {
+    await page.close();
+  }
+});
+
+test('Alt+Enter asks for full screen and back; the program sees no key', async () => {
+  const page = await browser.newPage();
+  try {
+    await page.goto(pageUrl(server));
+    await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
+    await page.click('#screen');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.keyboard.up('Alt');
+    // Enter alone would have closed the box; Escape now is Escape in the box, not the end.
+    await page.keyboard.press('Escape');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.entrybox.exitCode), undefined);
+    assert.deepEqual(await page.evaluate(() => window.entrybox.tones), []);
+  } finally {
+    await page.close();
+  }
+});
