@@ -81,7 +81,8 @@ export function playNative(script, without) {
     const args = ['--trace', 'trace.txt', 'script.play'];
     execFile(place('ENTRYBOX_PLAY'), args, {cwd: dir}, (error, stdout) => {
       const exitCode = error ? error.code : 0;
-      const trace = fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8');
+      const traceFile = path.join(dir, 'trace.txt');
+      const trace = fs.existsSync(traceFile) ? fs.readFileSync(traceFile, 'utf8') : null;
       const snaps = new Map();
       for (const snap of snapPaths) {
         const file = path.join(dir, snap);

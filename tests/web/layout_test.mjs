@@ -78,3 +78,14 @@ test('Alt+Enter asks for full screen and back; the program sees no key', async (
     await page.close();
   }
 });
+
+test('the server gives the page\'s files and nothing outside its folder', async () => {
+  const get = async (path) => (await fetch(`http://127.0.0.1:${server.address().port}${path}`));
+  const wasm = await get('/entrybox.wasm');
+  assert.equal(wasm.status, 200);
+  assert.equal(wasm.headers.get('content-type'), 'application/wasm');
+  assert.equal((await get('/')).headers.get('content-type'), 'text/html; charset=utf-8');
+  assert.equal((await get('/no-such-file.js')).status, 404);
+  assert.equal((await get('/%2F..%2FCMakeCache.txt')).status, 400);
+  assert.equal((await get('/%E0%A4%A')).status, 400);
+});

@@ -68,3 +68,16 @@ for (const [name, script, without, exitCode] of kCases) {
     }
   });
 }
+
+test('a faulty script: the line and what is wrong on the text screen, exit 2 as the runner', async () => {
+  const script = 'wait 0\nkey NoSuchKey\n';
+  const [native, run] = await Promise.all([playNative(script), runPage(browser, testModeUrl(server, script))]);
+  try {
+    assert.equal(native.exitCode, 2);
+    assert.equal(run.exitCode, 2);
+    assert.match(run.text, /^entrybox: test script line 2: .+\n$/);
+    assert.deepEqual(run.snaps, []);
+  } finally {
+    await run.page.close();
+  }
+});
