@@ -3,10 +3,12 @@
 // characters that only a layout makes), the page keeps the keys the program takes, each click
 // lasts 3 ms on the program's clock, Escape ends it with 0 and Ctrl+Pause with 255.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import {after, before, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
 import {pageUrl} from '../../hosts/web/serve.mjs';
-import {comparePicture, launchBrowser, playNative, servePage, waitForPicture,
+import {comparePicture, launchBrowser, place, playNative, servePage, waitForPicture,
         writeAtomically} from './browserkit.mjs';
 
 let browser;
@@ -19,10 +21,10 @@ after(async () => {
   server?.close();
 });
 
-// Opens the page on the real clock, waits for its first frame and clicks the canvas. The page
+// Opens the page (at Url) on the real clock, waits for its first frame and clicks the canvas. The page
 // keeps its first frame (window.firstImage) and records, for every key-down, whether it was
 // kept from the page.
-async function openPage() {
+async function openPage(url = pageUrl(server)) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
@@ -48,7 +50,7 @@ async function openPage() {
     };
   });
   await page.bringToFront();
-  await page.goto(pageUrl(server));
+  await page.goto(url);
   await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
   await page.click('#screen');
   return {page, errors};
@@ -150,6 +152,22 @@ test('Ctrl+Pause is Ctrl-Break: exit 255', async () => {
     assert.equal(await page.evaluate(() => window.entrybox.ended), 255);
     assert.equal(await page.$eval('#status', (e) => e.textContent),
                  'program ended with exit code 255');
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the page in two files opens from a folder, without a server', async () => {
+  const file = path.join(place('ENTRYBOX_WEB_DIR'), 'entrybox-file.html');
+  const [native, {page, errors}] = await Promise.all([
+    playNative('wait 0\nsnap first.png\n'), openPage(pathToFileURL(file).href)]);
+  try {
+    const result = await comparePicture(page, 'window.firstImage', native.snaps.get('first.png'));
+    assert.equal(result.differing, 0, `first difference at ${result.first}`);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.entrybox.ended), 0);
     assert.deepEqual(errors, []);
   } finally {
     await page.close();
