@@ -46,6 +46,12 @@ for (const file of ['entrybox.html', 'entrybox.js', 'entrybox.wasm']) {
 }
 console.log(`  total ${(total / 1024).toFixed(1)} KiB gzipped; budget 150 KiB, goal 100 KiB: ` +
             verdict(total <= 150 * 1024));
+let fileTotal = 0;
+for (const file of ['entrybox-file.html', 'entrybox-file.js']) {
+  fileTotal += zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), {level: 9}).length;
+}
+console.log(`  the page in two files (entrybox-file.html, for file://): ` +
+            `${(fileTotal / 1024).toFixed(1)} KiB gzipped`);
 
 // ---- First frame -------------------------------------------------------------------------
 
