@@ -57,14 +57,17 @@ class PlayTest : public testing::Test {
   std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
 
   // Runs entrybox-play with Args in the test's directory, Input on its standard input (or the
-  // file StdinPath), its standard output into a file (or StdoutPath).
+  // file StdinPath), its standard output into a file (or StdoutPath). Piped, Input comes
+  // through a pipe, which can be read only once.
   Outcome Play(const std::string& args, const std::string& input = "",
-               const std::string& stdinPath = ".stdin", const std::string& stdoutPath = ".stdout") {
+               const std::string& stdinPath = ".stdin", const std::string& stdoutPath = ".stdout",
+               bool piped = false) {
     Write(".stdin", input);
     Write(".stdout", "");
-    const std::string command = "cd '" + dir_.path().string() +
-                                "' && '" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args + " <" +
-                                stdinPath + " >" + stdoutPath + " 2>.stderr";
+    const std::string command = "cd '" + dir_.path().string() + "' && " +
+                                (piped ? "cat " + stdinPath + " | " : "") +
+                                "'" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args +
+                                (piped ? "" : " <" + stdinPath) + " >" + stdoutPath + " 2>.stderr";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -328,6 +331,37 @@ TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
   ASSERT_EQ(Play("--final early.png --trace early.txt early.play").status, 0);
   EXPECT_EQ(Read("early.png"), Read("clean.png"));
   EXPECT_EQ(Read("early.txt"), Read("clean.txt"));
+}
+
+// ---- Scripts of any length ------------------------------------------------------------------
+
+// The runner reads the script as the run goes and writes the trace as it happens: what it
+// writes for a long script, from a file or a pipe, into a file or standard output, is the
+// trace of the same run held in memory here.
+TEST_F(PlayTest, ALongScriptsTraceIsTheRunsWhereverItGoes) {
+  std::string script = "wait 0\n";
+  for (int i = 0; i < 2500; ++i) script += "type a\nwait 400\nkey Backspace\nwait 400\n";
+  script += "key Enter\nwait 1000\nkey Esc\nwait 100\n";
+  Write("long.play", script);
+  const std::string here = FormatTrace(::Play(script, EntryBoxDemo).trace);
+  ASSERT_GT(here.size(), 65536u) << "longer than the writer's buffer";
+  ASSERT_EQ(Play("--trace file.txt long.play").status, 0);
+  EXPECT_EQ(Read("file.txt"), here);
+  const Outcome piped = Play("--trace - -", script, ".stdin", ".stdout", true);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, here);
+}
+
+// A file is read through before the program starts, so its faults stop the run before it
+// begins (RefusalTest); a pipe can be read only once, and a fault in it stops the run when it
+// is reached: exit 2 naming the line, the snapshots before it written, no trace, no final.
+TEST_F(PlayTest, AFaultInAPipedScriptStopsTheRunWhereItIs) {
+  const std::string script = "wait 0\nsnap early.png\nwait 300\nfrobnicate\nsnap late.png\n";
+  const Outcome outcome = Play("--trace t.txt --final f.png -", script, ".stdin", ".stdout", true);
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err, "entrybox-play: -:4: unknown command 'frobnicate'\n");
+  EXPECT_TRUE(Exists("early.png"));
+  for (const char* file : {"late.png", "t.txt", "f.png"}) EXPECT_FALSE(Exists(file)) << file;
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Tests of the script parser: every command, keys with modifiers, pace, the faults it names with
-// their lines, comments, spacing, blank lines and line ends.
+// their lines, comments, spacing, blank lines and line ends; and the reader that parses a
+// file as it reads it, against the whole parse.
 #include "hosts/kit/script.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -303,6 +309,91 @@ TEST(Script, EmptyScriptHasNoSteps) {
     EXPECT_FALSE(parsed.error) << text;
     EXPECT_TRUE(parsed.steps.empty()) << text;
   }
+}
+
+// ---- Reading as the run goes -----------------------------------------------------------------
+
+// Every step a reader of File hands out, and its fault.
+struct ReadOut {
+  std::vector<ScriptStep> steps;
+  std::optional<ScriptError> fault;
+};
+
+ReadOut ReadThrough(int fd) {
+  ReadOut out;
+  ScriptReader reader(fd);
+  while (std::optional<ScriptStep> step = reader.Next()) out.steps.push_back(std::move(*step));
+  out.fault = reader.Fault();
+  return out;
+}
+
+bool SameSteps(const std::vector<ScriptStep>& a, const std::vector<ScriptStep>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.kind == y.kind && x.line == y.line && x.code == y.code && x.scan == y.scan &&
+           x.micros == y.micros && x.path == y.path;
+  });
+}
+
+// A script read from a file a piece at a time gives what the whole parse gives: the same steps,
+// and the same fault at the same line, with the lines before it handed out first. The long
+// scripts cross the reader's buffer many times, with lines cut at every place.
+TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
+  std::string mixed, longLines;
+  for (int i = 0; i < 3000; ++i) {
+    mixed += i % 7 == 0 ? "# comment " + std::to_string(i) + "\r\n"
+                        : "type " + std::string(i % 13 + 1, 'a' + i % 26) + "\nwait " +
+                              std::to_string(i % 50) + "\n";
+  }
+  for (int i = 0; i < 40; ++i) longLines += "snap " + std::string(4000 + i, 'p') + ".png\n";
+  const std::string longest = "type " + std::string(kScriptMaxLineBytes - 5, 'x');
+  const std::string cases[] = {
+      "",
+      "\n\n",
+      "wait 0\ntype hello\nwait 1300\nsnap typed.png\nkey Enter\nwait 500\nkey Esc\nwait 100\n",
+      "type no line break at the end",
+      "pace 5\ntype abc\r\nkey Ctrl-Break\ncode 7 8\n",
+      mixed,
+      longLines,
+      longest + "\n" + longest,
+      mixed + "frobnicate\ntype more\n",
+      "type ok\n" + longest + "x\ntype more\n",
+      longest + "\r\n" + longest + "xy\r\n",
+      std::string("type a\0b\n", 9),
+  };
+  const std::string path = ::testing::TempDir() + "script_test_reader.play";
+  for (const std::string& script : cases) {
+    SCOPED_TRACE(script.substr(0, 60));
+    const ParsedScript whole = Parse(script);
+    { std::ofstream(path, std::ios::binary) << script; }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const ReadOut read = ReadThrough(fd);
+    close(fd);
+    ASSERT_EQ(read.fault.has_value(), whole.error.has_value());
+    if (!whole.error) {
+      EXPECT_TRUE(SameSteps(read.steps, whole.steps));
+      continue;
+    }
+    EXPECT_EQ(read.fault->line, whole.error->line);
+    EXPECT_EQ(read.fault->message, whole.error->message);
+    // What came before the faulty line was handed out, as the whole parse of those lines.
+    size_t cut = 0;
+    for (int line = 1; line < whole.error->line; ++line) cut = script.find('\n', cut) + 1;
+    const ParsedScript before = Parse(script.substr(0, cut));
+    EXPECT_TRUE(SameSteps(read.steps, before.steps));
+  }
+  std::remove(path.c_str());
+}
+
+TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {
+  const int fd = open(::testing::TempDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const ReadOut read = ReadThrough(fd);
+  close(fd);
+  EXPECT_TRUE(read.steps.empty());
+  ASSERT_TRUE(read.fault);
+  EXPECT_EQ(read.fault->line, 0);
+  EXPECT_EQ(read.fault->message, "Is a directory");
 }
 
 }  // namespace

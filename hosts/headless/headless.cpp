@@ -7,8 +7,14 @@
 
 PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, size_t heapBytes) {
+  StepList list(steps);
+  return PlayScript(list, program, onSnap, {}, heapBytes);
+}
+
+PlayResult PlayScript(StepSource& steps, const std::function<void()>& program,
+                      const SnapHandler& onSnap, const TraceSink& trace, size_t heapBytes) {
   PlayResult result;
-  HeadlessHost host(steps, onSnap, result);
+  HeadlessHost host(steps, onSnap, result, trace);
   InstallHost(&host);
   result.exitCode = RunProgram(program, heapBytes);
   host.Stopped();
@@ -16,17 +22,18 @@ PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<
   return result;
 }
 
+std::string FormatTraceEvent(const TraceEvent& event) {
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%llu.%03llu", static_cast<unsigned long long>(event.micros / 1000),
+                static_cast<unsigned long long>(event.micros % 1000));
+  std::string stamp = ms;
+  while (stamp.back() == '0') stamp.pop_back();
+  if (stamp.back() == '.') stamp.pop_back();
+  return stamp + " " + event.what + "\n";
+}
+
 std::string FormatTrace(const std::vector<TraceEvent>& trace) {
   std::string text;
-  for (const TraceEvent& event : trace) {
-    char ms[32];
-    std::snprintf(ms, sizeof ms, "%llu.%03llu",
-                  static_cast<unsigned long long>(event.micros / 1000),
-                  static_cast<unsigned long long>(event.micros % 1000));
-    std::string stamp = ms;
-    while (stamp.back() == '0') stamp.pop_back();
-    if (stamp.back() == '.') stamp.pop_back();
-    text += stamp + " " + event.what + "\n";
-  }
+  for (const TraceEvent& event : trace) text += FormatTraceEvent(event);
   return text;
 }

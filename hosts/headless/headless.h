@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,16 @@ struct TraceEvent {
 
 // What the runner does with a snapshot; false stops the run (the file could not be written).
 using SnapHandler = std::function<bool(const ScriptStep& step, const PalettePng& shot)>;
+// Where each event goes as it happens, instead of into the result's trace.
+using TraceSink = std::function<void(const TraceEvent& event)>;
 
 // Everything a headless run produced.
 struct PlayResult {
-  int exitCode = 0;               // the program's exit code, or 124 when the script ran out
-  bool scriptRanOut = false;      // the script ended while the program still ran
-  std::vector<TraceEvent> trace;  // the events in order
-  PalettePng finalScreen;         // the screen when the program ended or left graphics
+  int exitCode = 0;           // the program's exit code, or 124 when the script ran out
+  bool scriptRanOut = false;  // the script ended while the program still ran
+  std::optional<ScriptError> scriptFault;  // a fault met in the script while the program ran
+  std::vector<TraceEvent> trace;           // the events in order
+  PalettePng finalScreen;                  // the screen when the program ended or left graphics
 };
 
 // The headless host itself, for a host that runs on its clock and script (the page's exact
@@ -39,7 +43,11 @@ struct PlayResult {
 class HeadlessHost : public Host {
  public:
   HeadlessHost(const std::vector<ScriptStep>& steps, const SnapHandler& onSnap, PlayResult& result)
-      : steps_(steps), onSnap_(onSnap), result_(result) {}
+      : list_(steps), steps_(*list_), onSnap_(onSnap), result_(result) {}
+  // Steps as Steps hands them out, each event to Trace when there is one.
+  HeadlessHost(StepSource& steps, const SnapHandler& onSnap, PlayResult& result,
+               TraceSink trace = {})
+      : steps_(steps), onSnap_(onSnap), result_(result), trace_(std::move(trace)) {}
 
   uint64_t Now() override { return now_; }
 
@@ -93,18 +101,24 @@ class HeadlessHost : public Host {
   void Stopped() { KeepFinalScreen(); }
 
  private:
-  void Record(std::string what) { result_.trace.push_back({now_, std::move(what)}); }
+  void Record(std::string what) {
+    if (trace_) {
+      trace_({now_, std::move(what)});
+    } else {
+      result_.trace.push_back({now_, std::move(what)});
+    }
+  }
 
   void KeepFinalScreen() {
     if (!finalKept_) result_.finalScreen = TakeScreenShot();
     finalKept_ = true;
   }
 
-  // Carries out steps up to and including the next wait; at the end of the script the
-  // program is stopped from outside.
+  // Carries out steps up to and including the next wait; at the end of the script, or at a
+  // fault in it, the program is stopped from outside.
   void RunScript() {
-    while (next_ < steps_.size()) {
-      const ScriptStep& step = steps_[next_++];
+    while (const std::optional<ScriptStep> next = steps_.Next()) {
+      const ScriptStep& step = *next;
       switch (step.kind) {
         case ScriptStep::Kind::kKey:
           DeliverKey({KeyAction::Kind::kKey, {step.code, step.scan}});
@@ -124,14 +138,19 @@ class HeadlessHost : public Host {
           return;
       }
     }
+    if (steps_.Fault()) {
+      result_.scriptFault = steps_.Fault();
+      throw HostStop{2};
+    }
     result_.scriptRanOut = true;
     throw HostStop{124};
   }
 
-  const std::vector<ScriptStep>& steps_;
+  std::optional<StepList> list_;  // the steps, when they were given as a list
+  StepSource& steps_;
   const SnapHandler& onSnap_;
   PlayResult& result_;
-  size_t next_ = 0;
+  TraceSink trace_;
   uint64_t now_ = 0;
   uint64_t target_ = 0;      // when the script's current wait ends
   bool atNextWait_ = false;  // the current wait ends when the program next waits
@@ -141,6 +160,13 @@ class HeadlessHost : public Host {
 // Runs Program under Steps on the headless host with a heap of HeapBytes.
 PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, size_t heapBytes = kDefaultHeapBytes);
+// The same with the steps as Steps hands them out and each event to Trace as it happens, so
+// that neither is held: memory stays the same whatever the script's length.
+PlayResult PlayScript(StepSource& steps, const std::function<void()>& program,
+                      const SnapHandler& onSnap, const TraceSink& trace,
+                      size_t heapBytes = kDefaultHeapBytes);
 
 // A trace as text: one "MS EVENT" line an event, MS in milliseconds with up to 3 decimals.
 std::string FormatTrace(const std::vector<TraceEvent>& trace);
+// One event's line of it, with its "\n".
+std::string FormatTraceEvent(const TraceEvent& event);

@@ -121,37 +121,73 @@ CommandLine RunnerCommandLine(Options& options) {
   return line;
 }
 
-// The bytes of the script at Path ("-": standard input), or why they cannot be read: a
-// folder, a file that cannot be opened, a read that fails.
-struct ScriptBytes {
-  std::vector<uint8_t> bytes;
-  std::string fault;  // empty when the whole script was read
+// The script at Path ("-": standard input) opened for reading, or why it cannot be: a folder,
+// a file that cannot be opened.
+struct ScriptFile {
+  int fd = -1;
+  off_t start = -1;   // where the script starts in a regular file, which can be read twice
+  std::string fault;  // empty when it is open
 };
 
-ScriptBytes ReadScript(const std::string& path) {
-  ScriptBytes script;
-  const bool standardInput = path == "-";
-  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+ScriptFile OpenScript(const std::string& path) {
+  ScriptFile script;
+  script.fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (script.fd < 0) {
     script.fault = std::strerror(errno);
     return script;
   }
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    script.fault = std::strerror(EISDIR);
-  } else {
-    uint8_t buffer[65536];
-    for (;;) {
-      const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) script.fault = std::strerror(errno);
-      if (got <= 0) break;
-      script.bytes.insert(script.bytes.end(), buffer, buffer + got);
-    }
-  }
-  if (!standardInput) close(fd);
+  if (fstat(script.fd, &info) == 0 && S_ISDIR(info.st_mode)) script.fault = std::strerror(EISDIR);
+  if (S_ISREG(info.st_mode)) script.start = lseek(script.fd, 0, SEEK_CUR);
   return script;
 }
+
+// The line that tells what is wrong with the script named Name.
+std::string ScriptFaultLine(const std::string& name, const ScriptError& fault) {
+  if (fault.line == 0) return "cannot read script '" + name + "': " + fault.message;
+  return name + ":" + std::to_string(fault.line) + ": " + fault.message;
+}
+
+// Where the trace goes as the run makes it: a file put in place at the end, or standard
+// output after the program's own output (kept in a temporary file until then).
+class TraceWriter {
+ public:
+  // False, with Reason, when the file cannot be started.
+  bool Open(const std::string& path, std::string& reason) {
+    if (path != "-") return file_.Open(path, reason);
+    spool_ = std::tmpfile();
+    if (spool_ == nullptr) reason = std::strerror(errno);
+    return spool_ != nullptr;
+  }
+  void Add(const TraceEvent& event) {
+    const std::string line = FormatTraceEvent(event);
+    if (spool_ != nullptr) {
+      std::fputs(line.c_str(), spool_);
+    } else {
+      file_.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+    }
+  }
+  // Puts the trace in place; false, with Reason, when it cannot be written.
+  bool Finish(std::string& reason) {
+    if (spool_ == nullptr) return file_.Commit(reason);
+    bool copied = std::fflush(spool_) == 0 && !std::ferror(spool_);
+    std::rewind(spool_);
+    char buffer[16384];
+    for (size_t got; copied && (got = std::fread(buffer, 1, sizeof buffer, spool_)) > 0;) {
+      copied = std::fwrite(buffer, 1, got, stdout) == got;
+    }
+    copied = copied && !std::ferror(spool_) && std::fflush(stdout) == 0;
+    if (!copied) reason = std::strerror(errno);
+    return copied;
+  }
+  ~TraceWriter() {
+    if (spool_ != nullptr) std::fclose(spool_);
+  }
+
+ private:
+  AtomicFile file_;
+  std::FILE* spool_ = nullptr;
+};
 
 }  // namespace
 
@@ -161,26 +197,44 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
           ReadCommandLine(RunnerCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
-  const ScriptBytes bytes = ReadScript(options.scriptPath);
-  if (!bytes.fault.empty()) {
-    const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
-    return Fail("cannot read script '" + name + "': " + bytes.fault);
+  const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
+  const ScriptFile script = OpenScript(options.scriptPath);
+  if (!script.fault.empty()) return Fail("cannot read script '" + name + "': " + script.fault);
+  // A file is read through once before the program starts, so that its faults come first; a
+  // pipe or a terminal can be read only once, and a fault in it is found when the run gets
+  // there. Either way only the line being read is held, never the whole script.
+  if (script.start >= 0) {
+    ScriptReader check(script.fd);
+    while (check.Next()) {
+    }
+    if (check.Fault()) return Fail(ScriptFaultLine(options.scriptPath, *check.Fault()));
+    if (lseek(script.fd, script.start, SEEK_SET) != script.start) {
+      return Fail("cannot read script '" + name + "': " + std::strerror(errno));
+    }
   }
-  const ParsedScript script = ParseScript(bytes.bytes);
-  if (script.error) {
-    return Fail(options.scriptPath + ":" + std::to_string(script.error->line) + ": " +
-                script.error->message);
+  std::string reason;
+  TraceWriter traceWriter;
+  if (!options.tracePath.empty() && !traceWriter.Open(options.tracePath, reason)) {
+    return Fail("cannot write '" + options.tracePath + "': " + reason);
   }
 
   EnterDataFolder("entrybox-play", options.dataDir);
   const SnapHandler writeSnap = [&](const ScriptStep& step, const PalettePng& shot) {
-    std::string reason;
-    if (MakeFolderFor(step.path, reason) && WritePalettePng(step.path, shot, &reason)) return true;
+    std::string why;
+    if (MakeFolderFor(step.path, why) && WritePalettePng(step.path, shot, &why)) return true;
     std::fprintf(stderr, "entrybox-play: %s:%d: cannot write '%s': %s\n",
-                 options.scriptPath.c_str(), step.line, step.path.c_str(), reason.c_str());
+                 options.scriptPath.c_str(), step.line, step.path.c_str(), why.c_str());
     return false;
   };
-  const PlayResult result = PlayScript(script.steps, program, writeSnap, options.heapBytes);
+  ScriptReader steps(script.fd);
+  const TraceSink trace = [&](const TraceEvent& event) {
+    if (!options.tracePath.empty()) traceWriter.Add(event);
+  };
+  const PlayResult result = PlayScript(steps, program, writeSnap, trace, options.heapBytes);
+  if (result.scriptFault) {
+    std::fflush(stdout);
+    return Fail(ScriptFaultLine(options.scriptPath, *result.scriptFault));
+  }
   // The program's last flush of standard output left its errno behind if it failed.
   const bool outFailed = std::ferror(stdout) || std::fflush(stdout) != 0;
   const int outError = outFailed ? (errno != 0 ? errno : EIO) : 0;
@@ -190,28 +244,16 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     std::fprintf(stderr, "entrybox-play: the script ended while the program was still running\n");
     status = kScriptRanOut;
   }
-  std::string reason;
   if (!options.finalPath.empty() &&
       !WritePalettePng(options.finalPath, result.finalScreen, &reason)) {
     std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.finalPath.c_str(),
                  reason.c_str());
     status = kBadUsage;
   }
-  if (options.tracePath == "-") {
-    std::fputs(FormatTrace(result.trace).c_str(), stdout);
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "entrybox-play: cannot write the trace: %s\n", std::strerror(errno));
-      status = kBadUsage;
-    }
-  } else if (!options.tracePath.empty()) {
-    const std::string text = FormatTrace(result.trace);
-    if (!WriteFileAtomically(options.tracePath,
-                             {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                             reason)) {
-      std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.tracePath.c_str(),
-                   reason.c_str());
-      status = kBadUsage;
-    }
+  if (!options.tracePath.empty() && !traceWriter.Finish(reason)) {
+    const std::string what = options.tracePath == "-" ? "the trace" : "'" + options.tracePath + "'";
+    std::fprintf(stderr, "entrybox-play: cannot write %s: %s\n", what.c_str(), reason.c_str());
+    status = kBadUsage;
   }
   // What the program wrote in text mode must have reached standard output.
   if (outFailed) {

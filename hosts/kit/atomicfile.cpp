@@ -35,64 +35,93 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   return true;
 }
 
-// A target that exists and is no regular file (a terminal, a pipe, /dev/null) is written in
-// place: replacing it would turn a device into a file.
-bool WriteInPlace(const std::string& path, std::span<const uint8_t> bytes, std::string& reason) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bool written = WriteAll(fd, bytes);
-  int error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) reason = std::strerror(error);
-  return written;
-}
+// Bytes gathered before a write.
+constexpr size_t kBufferBytes = 65536;
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& reason) {
+AtomicFile::~AtomicFile() {
+  Abandon();
+}
+
+bool AtomicFile::Open(const std::string& path, std::string& reason) {
+  Abandon();
+  path_ = path;
+  error_ = 0;
+  // A target that exists and is no regular file (a terminal, a pipe, /dev/null) is written in
+  // place: replacing it would turn a device into a file.
   struct stat target {};
   if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-    return WriteInPlace(path, bytes, reason);
+    fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } else {
+    std::string name = FolderOf(path) + ".entrybox-XXXXXX";
+    std::vector<char> temp(name.begin(), name.end());
+    temp.push_back('\0');
+    fd_ = mkstemp(temp.data());
+    if (fd_ >= 0) temp_ = temp.data();
   }
-  std::string name = FolderOf(path) + ".entrybox-XXXXXX";
-  std::vector<char> temp(name.begin(), name.end());
-  temp.push_back('\0');
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  if (fd_ < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  const auto fail = [&](int error) {
-    close(fd);
-    unlink(temp.data());
-    reason = std::strerror(error);
-    return false;
-  };
-  if (!WriteAll(fd, bytes)) return fail(errno);
-  // A new file gets the permissions any file made here would get (mkstemp makes it 0600).
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(temp.data());
-    reason = std::strerror(error);
-    return false;
-  }
-  if (std::rename(temp.data(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temp.data());
-    reason = std::strerror(error);
-    return false;
-  }
   return true;
+}
+
+void AtomicFile::Write(std::span<const uint8_t> bytes) {
+  if (fd_ < 0 || error_ != 0) return;
+  if (buffer_.empty() && bytes.size() >= kBufferBytes) {
+    if (!WriteAll(fd_, bytes)) error_ = errno;
+    return;
+  }
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  if (buffer_.size() >= kBufferBytes) Flush();
+}
+
+bool AtomicFile::Flush() {
+  if (error_ == 0 && !WriteAll(fd_, buffer_)) error_ = errno;
+  buffer_.clear();
+  return error_ == 0;
+}
+
+bool AtomicFile::Commit(std::string& reason) {
+  if (fd_ < 0) {
+    reason = std::strerror(EBADF);
+    return false;
+  }
+  if (Flush() && !temp_.empty()) {
+    // A new file gets the permissions any file made here would get (mkstemp makes it 0600).
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
+  }
+  if (close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ == 0 && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    error_ = errno;
+  }
+  if (error_ != 0) {
+    reason = std::strerror(error_);
+    Abandon();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void AtomicFile::Abandon() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+  buffer_.clear();
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& reason) {
+  AtomicFile file;
+  if (!file.Open(path, reason)) return false;
+  file.Write(bytes);
+  return file.Commit(reason);
 }
 
 int CreateFileForAppending(const std::string& path, std::span<const uint8_t> bytes,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // Writes Bytes to Path atomically; false, with Reason (the system's message, e.g. "No space
 // left on device"), when any step fails, and then nothing is left behind.
@@ -17,6 +18,34 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 // when it cannot be made (nothing is left behind then). A device or pipe is opened in place.
 int CreateFileForAppending(const std::string& path, std::span<const uint8_t> bytes,
                            std::string& reason);
+
+// The same for a file written a piece at a time: Open makes the temporary file, Write adds to
+// it (through a buffer of its own), Commit puts it in place. Dropped without a Commit, or after
+// any step failed, it leaves nothing behind.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Starts the file that will become Path; false, with Reason, when it cannot be made.
+  bool Open(const std::string& path, std::string& reason);
+  // Adds Bytes. A failure is kept for Commit to report; what follows it is dropped.
+  void Write(std::span<const uint8_t> bytes);
+  // Writes what is left and renames the file over Path; false, with Reason, when this or any
+  // write before failed.
+  bool Commit(std::string& reason);
+
+ private:
+  bool Flush();
+  void Abandon();
+
+  std::string path_, temp_;  // the target, and the temporary file ("" when written in place)
+  int fd_ = -1;
+  int error_ = 0;  // the first failure's errno
+  std::vector<uint8_t> buffer_;
+};
 
 // Makes the folders Path goes into where they are missing (as mkdir -p does); false, with
 // Reason, when one cannot be made.

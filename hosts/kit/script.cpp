@@ -1,7 +1,11 @@
-// The headless runner's script parser: bytes in, steps or the first error out.
+// The script parser: a line at a time, over bytes in memory or from a file as it is read.
 #include "hosts/kit/script.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "hosts/kit/keynames.h"
@@ -67,11 +71,7 @@ Millis ParseMillis(std::string_view command, std::string_view arg) {
   return {micros, std::nullopt};
 }
 
-// What the lines so far have used of the script's limits.
-struct Totals {
-  uint64_t keys = 0;    // keys and breaks
-  uint64_t micros = 0;  // all waits together
-};
+using Totals = ScriptLines::Totals;
 
 // What is wrong when Totals are beyond the script's limits.
 std::optional<std::string> BeyondLimits(const Totals& totals) {
@@ -246,35 +246,87 @@ std::string Cleaned(std::string_view text) {
 
 }  // namespace
 
+std::optional<ScriptError> ScriptLines::Add(std::string_view text, std::vector<ScriptStep>& steps) {
+  ++line_;
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  std::optional<std::string> fault;
+  if (text.size() > kScriptMaxLineBytes) {
+    fault = "a line may be at most " + std::to_string(kScriptMaxLineBytes) + " bytes long";
+  }
+  if (!fault) fault = CheckPrintable(text);
+  const std::string cleaned = fault ? std::string() : Cleaned(text);
+  if (!fault && cleaned.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  const size_t before = steps.size();
+  if (!fault) fault = LineParser(line_, pace_, totals_, steps).Parse(cleaned);
+  if (!fault) fault = BeyondLimits(totals_);
+  if (!fault) return std::nullopt;
+  steps.resize(before);
+  return ScriptError{line_, std::move(*fault)};
+}
+
 ParsedScript ParseScript(std::span<const uint8_t> bytes) {
   ParsedScript result;
   const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  size_t start = 0;
-  int line = 0;
-  uint64_t pace = 0;
-  Totals totals;
-  while (start < all.size()) {
-    ++line;
+  ScriptLines lines;
+  for (size_t start = 0; start < all.size();) {
     const size_t end = all.find('\n', start);
-    std::string_view text =
+    const std::string_view text =
         all.substr(start, end == std::string_view::npos ? all.npos : end - start);
     start = end == std::string_view::npos ? all.size() : end + 1;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-
-    std::optional<std::string> fault;
-    if (text.size() > kScriptMaxLineBytes) {
-      fault = "a line may be at most " + std::to_string(kScriptMaxLineBytes) + " bytes long";
-    }
-    if (!fault) fault = CheckPrintable(text);
-    const std::string cleaned = fault ? std::string() : Cleaned(text);
-    if (!fault && cleaned.find_first_not_of(' ') == std::string::npos) continue;
-    if (!fault) fault = LineParser(line, pace, totals, result.steps).Parse(cleaned);
-    if (!fault) fault = BeyondLimits(totals);
-    if (fault) {
+    if (std::optional<ScriptError> fault = lines.Add(text, result.steps)) {
       result.steps.clear();
-      result.error = ScriptError{line, std::move(*fault)};
+      result.error = std::move(fault);
       return result;
     }
   }
   return result;
+}
+
+std::optional<ScriptStep> StepList::Next() {
+  if (next_ >= steps_.size()) return std::nullopt;
+  return steps_[next_++];
+}
+
+std::optional<ScriptStep> ScriptReader::Next() {
+  while (next_ >= pending_.size()) {
+    pending_.clear();
+    next_ = 0;
+    std::string line;
+    if (ended_ || !ReadLine(line)) return std::nullopt;
+    if (std::optional<ScriptError> fault = lines_.Add(line, pending_)) {
+      fault_ = std::move(fault);
+      ended_ = true;
+      return std::nullopt;
+    }
+  }
+  return std::move(pending_[next_++]);
+}
+
+bool ScriptReader::ReadLine(std::string& line) {
+  // Past the longest line and its "\r", what follows cannot make it valid again.
+  constexpr size_t kKept = kScriptMaxLineBytes + 2;
+  bool any = false;
+  for (;;) {
+    if (at_ == end_) {
+      const ssize_t got = read(fd_, buffer_, sizeof buffer_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) fault_ = ScriptError{0, std::strerror(errno)};
+      if (got <= 0) {
+        ended_ = true;
+        return any && !fault_;
+      }
+      at_ = 0;
+      end_ = static_cast<size_t>(got);
+    }
+    any = true;
+    const char* from = buffer_ + at_;
+    const char* stop = static_cast<const char*>(std::memchr(from, '\n', end_ - at_));
+    const size_t length = (stop ? stop : buffer_ + end_) - from;
+    line.append(from, std::min(length, kKept - std::min(kKept, line.size())));
+    at_ += length;
+    if (stop) {
+      ++at_;
+      return true;
+    }
+  }
 }

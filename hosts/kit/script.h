@@ -1,5 +1,7 @@
 // The script language of the headless runner and of replays in the window: one command a line,
-// turned into key, break, wait and snapshot steps. The parser is a pure function over the bytes.
+// turned into key, break, wait and snapshot steps. The parser reads a line at a time: over a
+// script's bytes in memory (ParseScript), or from a file as the steps are asked for
+// (ScriptReader), the same lines giving the same steps and faults.
 //
 //   type TEXT        one key a character of TEXT (printable ASCII, spaces allowed)
 //   key NAME         a key by name, modifiers included (see KeyActionsForName): "Ctrl-C"
@@ -14,10 +16,12 @@
 // tab.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One thing the runner does.
@@ -53,3 +57,70 @@ inline constexpr uint64_t kScriptMaxTotalMillis = 1'000'000'000;
 
 // Parses a script file's bytes into steps, stopping at the first faulty line.
 ParsedScript ParseScript(std::span<const uint8_t> bytes);
+
+// The parser between one line and the next: the line number, the pace and what the lines so
+// far have used of the limits.
+class ScriptLines {
+ public:
+  // Parses the next line (its bytes without the "\n"), appending its steps to Steps; the fault,
+  // if it has one (then nothing of it is appended).
+  std::optional<ScriptError> Add(std::string_view text, std::vector<ScriptStep>& steps);
+
+  // Keys and breaks, and the waits' microseconds, of the lines so far.
+  struct Totals {
+    uint64_t keys = 0;
+    uint64_t micros = 0;
+  };
+
+ private:
+  int line_ = 0;
+  uint64_t pace_ = 0;  // the gap between the keys of a type command
+  Totals totals_;
+};
+
+// Where a run's steps come from, one at a time.
+class StepSource {
+ public:
+  virtual ~StepSource() = default;
+  // The next step; nothing at the end of the script, or at a fault that ends it early.
+  virtual std::optional<ScriptStep> Next() = 0;
+  // The fault that ended the steps early, if one did.
+  virtual const std::optional<ScriptError>& Fault() const = 0;
+};
+
+// Steps parsed before, handed out in order (Steps must outlive the list).
+class StepList : public StepSource {
+ public:
+  explicit StepList(const std::vector<ScriptStep>& steps) : steps_(steps) {}
+  std::optional<ScriptStep> Next() override;
+  const std::optional<ScriptError>& Fault() const override { return fault_; }
+
+ private:
+  const std::vector<ScriptStep>& steps_;
+  size_t next_ = 0;
+  const std::optional<ScriptError> fault_;
+};
+
+// A script read from a file descriptor as its steps are asked for, a line at a time, so that
+// what it holds does not grow with the script's length. The first faulty line ends the steps;
+// so does a read that fails, a fault at line 0 whose message is the system's reason.
+class ScriptReader : public StepSource {
+ public:
+  explicit ScriptReader(int fd) : fd_(fd) {}
+  std::optional<ScriptStep> Next() override;
+  const std::optional<ScriptError>& Fault() const override { return fault_; }
+
+ private:
+  // The next line into Line, without its "\n" (cut short past the longest a line may be);
+  // false at the end of the file or on a read failure (then Fault says which).
+  bool ReadLine(std::string& line);
+
+  int fd_;
+  ScriptLines lines_;
+  std::vector<ScriptStep> pending_;  // the steps of the line being handed out
+  size_t next_ = 0;                  // the next of them
+  char buffer_[16384];
+  size_t at_ = 0, end_ = 0;  // what of the buffer is still unread
+  bool ended_ = false;       // the file's end, or a fault, was met
+  std::optional<ScriptError> fault_;
+};
