@@ -101,10 +101,11 @@ row "whole run" "$(median "${walls[@]}")" "$(median "${peer_walls[@]}")" ms
 row "peak memory" "$(median "${rsss[@]}")" "$(median "${peer_rsss[@]}")" KiB
 
 # --- The runner's memory against the script's length ----------------------------------------
-# Each round types a letter and takes it back, a key at each of the entry box's key polls.
+# Each round types a letter and takes it back, a key at each of the entry box's key polls; Enter
+# and Escape end it, KEYS keys in all (100000 is the most a script may give).
 script_of() { # KEYS FILE
   { echo "wait 0"
-    for _ in $(seq $(($1 / 2))); do printf 'type a\nwait 400\nkey Backspace\nwait 400\n'; done
+    for _ in $(seq $((($1 - 2) / 2))); do printf 'type a\nwait 400\nkey Backspace\nwait 400\n'; done
     printf 'key Enter\nwait 1000\nkey Esc\nwait 1000\n'; } >"$2"
 }
 header "scripts: entrybox-play peak memory | the 1000-key script's"
