@@ -203,7 +203,7 @@ TEST(Script, LimitsOnLinesKeysAndVirtualTime) {
   const Case cases[] = {
       {"the longest line", longest + "\n", 0, ""},
       {"a line a byte longer", "wait 1\n" + longest + "x\n", 2, "at most 4096 bytes"},
-      {"a comment too long", "#" + std::string(kScriptMaxLineBytes, ' ') + "\n", 1,
+      {"a comment too long", std::string(1, '#').append(kScriptMaxLineBytes, ' ') + "\n", 1,
        "at most 4096 bytes"},
       {"the most keys", mostKeys, 0, ""},
       {"a key more", tooManyKeys, static_cast<int>(lines) + 1, "at most 100000 keys"},
