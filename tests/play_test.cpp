@@ -221,7 +221,14 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
        "Not a directory"},
       {"standard output full", "--heap 100 hello.play", "/dev/full",
        "cannot write standard output: " + full},
+      {"movie on a full device", "--movie /dev/full hello.play", ".stdout",
+       "cannot write '/dev/full': " + full},
+      {"movie in no folder", "--movie gone/m.gif hello.play", ".stdout",
+       "cannot write 'gone/m.gif': " + absent},
+      {"movie over a folder", "--movie snapdir hello.play", ".stdout",
+       "cannot write 'snapdir': Is a directory"},
   };
+  fs::create_directory(Path("snapdir"));
   for (const Case& c : cases) {
     const Outcome outcome = Play(c.args, "", ".stdin", c.stdoutPath);
     EXPECT_EQ(outcome.status, 2) << c.name;

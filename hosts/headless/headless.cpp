@@ -12,9 +12,11 @@ PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<
 }
 
 PlayResult PlayScript(StepSource& steps, const std::function<void()>& program,
-                      const SnapHandler& onSnap, const TraceSink& trace, size_t heapBytes) {
+                      const SnapHandler& onSnap, const TraceSink& trace, size_t heapBytes,
+                      const FrameHandler& onFrame) {
   PlayResult result;
   HeadlessHost host(steps, onSnap, result, trace);
+  host.WatchFrames(onFrame);
   InstallHost(&host);
   result.exitCode = RunProgram(program, heapBytes);
   host.Stopped();

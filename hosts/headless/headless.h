@@ -28,6 +28,10 @@ struct TraceEvent {
 using SnapHandler = std::function<bool(const ScriptStep& step, const PalettePng& shot)>;
 // Where each event goes as it happens, instead of into the result's trace.
 using TraceSink = std::function<void(const TraceEvent& event)>;
+// What the runner does when the program drew and the clock is about to move on (Last false),
+// and once more when graphics end or the run does (Last true): Micros is the virtual time, and
+// the screen shows what it shows from then on.
+using FrameHandler = std::function<void(uint64_t micros, bool last)>;
 
 // Everything a headless run produced.
 struct PlayResult {
@@ -51,9 +55,13 @@ class HeadlessHost : public Host {
 
   uint64_t Now() override { return now_; }
 
+  // Frames of what the program drew go to OnFrame.
+  void WatchFrames(FrameHandler onFrame) { onFrame_ = std::move(onFrame); }
+
   // The script runs at every moment in the sleep where one of its waits ends; "wait 0" ends
   // at the next time the program starts to wait.
   void Sleep(uint64_t micros) override {
+    Frame(false);
     if (atNextWait_) {
       atNextWait_ = false;
       RunScript();
@@ -68,6 +76,7 @@ class HeadlessHost : public Host {
 
   // Nothing happens until the script's next wait ends, so the clock jumps there.
   void WaitForKey() override {
+    Frame(false);
     if (atNextWait_) {
       atNextWait_ = false;
     } else {
@@ -78,11 +87,13 @@ class HeadlessHost : public Host {
 
   bool OpenScreen(int, int, const std::array<DacColour, 16>&) override {
     Record("graphics on");
+    drawn_ = true;
     return true;
   }
-  void ScreenChanged() override {}
+  void ScreenChanged() override { drawn_ = true; }
   void CloseScreen() override {
     KeepFinalScreen();
+    Frame(true);
     Record("graphics off");
   }
 
@@ -94,11 +105,15 @@ class HeadlessHost : public Host {
 
   void ProgramEnding(int code) override {
     KeepFinalScreen();
+    Frame(true);
     Record("exit " + std::to_string(code));
   }
 
   // The script ran out: the screen as it stands is the last one there is.
-  void Stopped() { KeepFinalScreen(); }
+  void Stopped() {
+    KeepFinalScreen();
+    Frame(true);
+  }
 
  private:
   void Record(std::string what) {
@@ -112,6 +127,18 @@ class HeadlessHost : public Host {
   void KeepFinalScreen() {
     if (!finalKept_) result_.finalScreen = TakeScreenShot();
     finalKept_ = true;
+  }
+
+  // Hands on a frame when the program drew since the last one, and the last frame once.
+  void Frame(bool last) {
+    if (!onFrame_ || framesDone_) return;
+    if (last) {
+      framesDone_ = true;
+      onFrame_(now_, true);
+    } else if (drawn_) {
+      drawn_ = false;
+      onFrame_(now_, false);
+    }
   }
 
   // Carries out steps up to and including the next wait; at the end of the script, or at a
@@ -155,16 +182,20 @@ class HeadlessHost : public Host {
   uint64_t target_ = 0;      // when the script's current wait ends
   bool atNextWait_ = false;  // the current wait ends when the program next waits
   bool finalKept_ = false;
+  FrameHandler onFrame_;     // where frames go; none by default
+  bool drawn_ = false;       // the program drew since the last frame
+  bool framesDone_ = false;  // the last frame has been handed on
 };
 
 // Runs Program under Steps on the headless host with a heap of HeapBytes.
 PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, size_t heapBytes = kDefaultHeapBytes);
 // The same with the steps as Steps hands them out and each event to Trace as it happens, so
-// that neither is held: memory stays the same whatever the script's length.
+// that neither is held: memory stays the same whatever the script's length. Frames of what
+// the program drew go to OnFrame when given.
 PlayResult PlayScript(StepSource& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, const TraceSink& trace,
-                      size_t heapBytes = kDefaultHeapBytes);
+                      size_t heapBytes = kDefaultHeapBytes, const FrameHandler& onFrame = {});
 
 // A trace as text: one "MS EVENT" line an event, MS in milliseconds with up to 3 decimals.
 std::string FormatTrace(const std::vector<TraceEvent>& trace);

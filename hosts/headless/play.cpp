@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
+#include "hosts/headless/movie.h"
 #include "hosts/kit/atomicfile.h"
 #include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostmain.h"
@@ -57,6 +58,7 @@ constexpr const char* kEpilogue =
 struct Options {
   std::string tracePath;
   std::string finalPath;
+  std::string moviePath;
   size_t heapBytes = kDefaultHeapBytes;
   std::string dataDir;
   std::string scriptPath;
@@ -98,6 +100,14 @@ CommandLine RunnerCommandLine(Options& options) {
       {"--final", "FILE.png", "write the graphics screen as it stood when the program ended",
        [&](const std::string& value) -> std::optional<std::string> {
          options.finalPath = value;
+         return std::nullopt;
+       }},
+      {"--movie", "FILE.gif",
+       "write the run as an animated GIF: a frame each time the screen\n"
+       "changed, shown for the virtual time until the next, looping",
+       [&](const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--movie needs a file name";
+         options.moviePath = value;
          return std::nullopt;
        }},
       {"--heap", "BYTES", "the DOS heap's size (default 560000)",
@@ -230,7 +240,17 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
   const TraceSink trace = [&](const TraceEvent& event) {
     if (!options.tracePath.empty()) traceWriter.Add(event);
   };
-  const PlayResult result = PlayScript(steps, program, writeSnap, trace, options.heapBytes);
+  MovieMaker movie;
+  std::vector<uint8_t> movieBytes;
+  FrameHandler onFrame;
+  if (!options.moviePath.empty()) {
+    onFrame = [&](uint64_t micros, bool last) {
+      movie.Screen(micros, TakeScreenShot());
+      if (last) movieBytes = movie.Finish(micros);
+    };
+  }
+  const PlayResult result =
+      PlayScript(steps, program, writeSnap, trace, options.heapBytes, onFrame);
   if (result.scriptFault) {
     std::fflush(stdout);
     return Fail(ScriptFaultLine(options.scriptPath, *result.scriptFault));
@@ -249,6 +269,14 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.finalPath.c_str(),
                  reason.c_str());
     status = kBadUsage;
+  }
+  if (!options.moviePath.empty()) {
+    if (movieBytes.empty()) reason = "the GIF encoder failed";
+    if (movieBytes.empty() || !WriteFileAtomically(options.moviePath, movieBytes, reason)) {
+      std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.moviePath.c_str(),
+                   reason.c_str());
+      status = kBadUsage;
+    }
   }
   if (!options.tracePath.empty() && !traceWriter.Finish(reason)) {
     const std::string what = options.tracePath == "-" ? "the trace" : "'" + options.tracePath + "'";
