@@ -29,7 +29,7 @@ const std::set<std::string> kInstalled = {
     "bin/entrybox-play",
     "share/applications/entrybox.desktop",
     "share/doc/entrybox/README.md",
-    "share/doc/entrybox/demo/screenshot.png",
+    "share/doc/entrybox/demo/hello.gif",
     "share/entrybox/EGAVGA.BGI",
     "share/entrybox/LITT.CHR",
     "share/icons/hicolor/128x128/apps/entrybox.png",

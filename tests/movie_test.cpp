@@ -232,4 +232,21 @@ TEST(Movie, TheDemoScript) {
   ExpectFramesAreSnaps("movie_hello", script, movie, 170);
 }
 
+// The README's movie is the demo script's, as the runner makes it now; with
+// ENTRYBOX_UPDATE_GOLDEN=1 it is written again instead (to be reviewed and committed).
+TEST(Movie, TheReadmesMovieIsTheDemos) {
+  const std::vector<uint8_t> bytes = ReadBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.play");
+  const std::vector<uint8_t> made = MovieOf(std::string(bytes.begin(), bytes.end()));
+  const char* update = std::getenv("ENTRYBOX_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") WriteBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.gif", made);
+  const Movie want = Decode(made);
+  const Movie have = Decode(ReadBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.gif"));
+  ASSERT_EQ(have.error, "") << "demo/hello.gif";
+  ASSERT_EQ(have.frames.size(), want.frames.size()) << "tools/dev demo makes it again";
+  for (size_t i = 0; i < want.frames.size(); ++i) {
+    EXPECT_EQ(have.frames[i].delay, want.frames[i].delay) << "frame " << i;
+    EXPECT_EQ(have.frames[i].screen.pixels, want.frames[i].screen.pixels) << "frame " << i;
+  }
+}
+
 }  // namespace

@@ -91,7 +91,8 @@ bool MovieMaker::Write(int delay) {
     if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
         EGifPutExtensionBlock(gif_, sizeof kLoop, kLoop) != GIF_OK ||
-        EGifPutExtensionTrailer(gif_) != GIF_OK) {
+        EGifPutExtensionTrailer(gif_) != GIF_OK ||
+        EGifPutComment(gif_, "Made by entrybox-play --movie from a script's run") != GIF_OK) {
       return false;
     }
   }
