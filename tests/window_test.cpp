@@ -632,4 +632,93 @@ TEST(WindowNoDisplay, WithoutATerminalSaysTheBoxCannotBeShown) {
   EXPECT_NE(err.find("entrybox: cannot show the message box"), std::string::npos) << err;
 }
 
+// ---- Failures to start -----------------------------------------------------------------------
+
+struct StartFailureCase {
+  const char* name;
+  std::vector<std::string> env;  // besides PATH, HOME and the sanitizers' options
+  int exitCode;
+  const char* out;   // standard output, whole
+  const char* says;  // what the one line on standard error holds
+};
+
+void PrintTo(const StartFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
+
+// SDL that cannot start, a window SDL cannot open (both made to fail by a preloaded library)
+// and a display that does not answer: exit 1, with graphics' own line where the program got as
+// far as InitGraph, and one line of the host's own naming the cause.
+TEST_P(StartFailureTest, ExitsWith1AndOneLine) {
+  const StartFailureCase& c = GetParam();
+  ScratchDir dir("window");
+  const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
+  std::vector<std::string> env = ChildEnvironment();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
+  env.insert(env.end(), c.env.begin(), c.env.end());
+  // A sanitizer build's runtime must come first among the libraries; the preloaded one is
+  // let in before it.
+  for (std::string& entry : env) {
+    if (entry.rfind("ASAN_OPTIONS=", 0) == 0) entry += ":verify_asan_link_order=0";
+  }
+  Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
+  EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.exitCode)) << "nullopt: still running";
+  EXPECT_EQ(Text(out), c.out);
+  const std::string err = Text(errPath);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("entrybox: ", 0), 0u) << err;
+  EXPECT_NE(err.find(c.says), std::string::npos) << err;
+}
+
+constexpr const char* kBgiError = "BGI Error: Graphics not initialized (use InitGraph)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, StartFailureTest,
+    testing::Values(StartFailureCase{"sdl_cannot_start",
+                                     {"LD_PRELOAD=" ENTRYBOX_SDLFAIL,
+                                      "ENTRYBOX_TEST_SDL_FAIL=init"},
+                                     1,
+                                     "",
+                                     "cannot start SDL (injected failure)"},
+                    StartFailureCase{"no_window",
+                                     {"LD_PRELOAD=" ENTRYBOX_SDLFAIL,
+                                      "ENTRYBOX_TEST_SDL_FAIL=window", "SDL_VIDEODRIVER=offscreen"},
+                                     1,
+                                     kBgiError,
+                                     "cannot open a window (injected failure)"},
+                    StartFailureCase{"no_display_at_display",
+                                     {"DISPLAY=:1999"},
+                                     1,
+                                     kBgiError,
+                                     "no display answered at DISPLAY=:1999"}),
+    [](const testing::TestParamInfo<StartFailureCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// With no audio device the program runs silent: one line says so, and the rest is as ever.
+TEST_F(WindowTest, WithoutAnAudioDeviceItRunsSilent) {
+  std::vector<std::string> env = ChildEnvironment();
+  env.push_back("DISPLAY=" + x_->name());
+  env.push_back("SDL_AUDIODRIVER=none-such");
+  program_ = std::make_unique<Process>(
+      Process::Options{kProgram, {}, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
+  ASSERT_TRUE(program_->started());
+  window_ = x_->WaitForWindow("entrybox", kPatience);
+  ASSERT_NE(window_, 0u) << Text(File("err"));
+  ASSERT_TRUE(Poll([&] { return Text(File("err")).find('\n') != std::string::npos; }));
+  ASSERT_TRUE(x_->Focus(window_, kPatience));
+  Xdo({"type", "--delay", "120", "ab"});
+  Xdo({"key", "Return"});
+  EXPECT_TRUE(Shows("window_silent", HeadlessResult({"type a", "type b"})));
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  const std::string err = Text(File("err"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("entrybox: no audio device"), std::string::npos) << err;
+  EXPECT_NE(err.find("running without sound"), std::string::npos) << err;
+}
+
 }  // namespace
