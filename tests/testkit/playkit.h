@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
-#include "hosts/kit/script.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/script.h"
 #include "platform/dos.h"
 #include "platform/pstring.h"
 
