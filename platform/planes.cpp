@@ -58,6 +58,14 @@ uint64_t Combine(uint64_t there, uint64_t saved) {
   return saved;
 }
 
+// The last four groups of a row, done through a register as well when they lie on the surface:
+// Offset bytes after the first wide group, with the chunk's columns [Keep1, Keep2) to be taken;
+// Offset < 0 when there is no such chunk.
+struct TailChunk {
+  int offset = -1;
+  int keep1 = 0, keep2 = 0;
+};
+
 //--- Thirty-two pixels in an AVX2 register ----------------------------------------------------
 
 #ifdef ENTRYBOX_PLANES_AVX2
@@ -67,21 +75,46 @@ bool HasAvx2() {
   return has;
 }
 
-// Groups [From, To) of a row, To - From a multiple of 4, from the row's pixels (image column c
-// at Pixels[c]) into its planes. Each group's bytes are turned around so that the leftmost
-// pixel lands in bit 7; a shift then brings bit p of every pixel to the top for movemask.
-__attribute__((target("avx2"))) void GatherAvx2(const uint8_t* pixels, uint8_t* planes, int stride,
-                                                int from, int to) {
+// 0xFF in the bytes [From, To) of a register, 0 elsewhere.
+__attribute__((target("avx2"), always_inline)) inline __m256i BytesBetween(int from, int to) {
+  const __m256i index =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  return _mm256_and_si256(_mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(from - 1))),
+                          _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(to)), index));
+}
+
+// 32 pixels at Pixels into four plane bytes at Planes (Stride a plane). Each group's bytes are
+// turned around so that the leftmost pixel lands in bit 7; a shift brings bit p of every pixel
+// to the top for movemask.
+__attribute__((target("avx2"), always_inline)) inline void GatherChunk(__m256i v, uint8_t* planes,
+                                                                       int stride) {
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
                                            6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  for (int group = from; group < to; group += 4) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 8 * group));
-    v = _mm256_shuffle_epi8(v, reverse);
-    uint8_t* out = planes + group;
-    StoreU32(out, _mm256_movemask_epi8(_mm256_slli_epi16(v, 7)));
-    StoreU32(out + stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 6)));
-    StoreU32(out + 2 * stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 5)));
-    StoreU32(out + 3 * stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 4)));
+  v = _mm256_shuffle_epi8(v, reverse);
+  StoreU32(planes, _mm256_movemask_epi8(_mm256_slli_epi16(v, 7)));
+  StoreU32(planes + stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 6)));
+  StoreU32(planes + 2 * stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 5)));
+  StoreU32(planes + 3 * stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 4)));
+}
+
+// Groups wholly inside the rectangle, Groups (a multiple of 4) of each of Rows rows, from the
+// surface (the first group's pixels at Pixels, Pitch bytes a row) into the planes (its plane
+// bytes from Planes on, PlaneRow bytes a row, Stride a plane); then the Tail chunk, the pixels
+// outside its kept columns saved as 0.
+__attribute__((target("avx2"))) void GatherAvx2(const uint8_t* pixels, long pitch, uint8_t* planes,
+                                                long planeRow, int stride, int rows, int groups,
+                                                TailChunk tail) {
+  const __m256i keep = BytesBetween(tail.keep1, tail.keep2);
+  for (int r = 0; r < rows; ++r, pixels += pitch, planes += planeRow) {
+    for (int group = 0; group < groups; group += 4) {
+      GatherChunk(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 8 * group)),
+                  planes + group, stride);
+    }
+    if (tail.offset >= 0) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + tail.offset));
+      GatherChunk(_mm256_and_si256(v, keep), planes + tail.offset / 8, stride);
+    }
   }
 }
 
@@ -93,8 +126,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BitSet(__m256i byt
 
 // Four groups' colour numbers from their plane bytes: Low holds planes 0 and 1 (bytes 0-7 and
 // 8-15 of both halves), High planes 2 and 3, the four groups from byte Offset on. For each
-// plane a shuffle gives every pixel its group's byte and BitSet a mask of the pixel's bit;
-// 0 - mask is 1 where it is set, and doubling from plane 3 down puts plane p at bit p.
+// plane a shuffle gives every pixel its group's byte and BitSet a mask of the pixel's bit,
+// which keeps the plane's bit of the colour.
 __attribute__((target("avx2"), always_inline)) inline __m256i ColoursAvx2(__m256i low, __m256i high,
                                                                           int offset) {
   const __m256i first =
@@ -102,32 +135,39 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ColoursAvx2(__m256
                                        2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3),
                       _mm256_set1_epi8(static_cast<char>(offset)));
   const __m256i second = _mm256_add_epi8(first, _mm256_set1_epi8(8));
-  __m256i c = _mm256_sub_epi8(_mm256_setzero_si256(), BitSet(_mm256_shuffle_epi8(high, second)));
-  c = _mm256_sub_epi8(_mm256_add_epi8(c, c), BitSet(_mm256_shuffle_epi8(high, first)));
-  c = _mm256_sub_epi8(_mm256_add_epi8(c, c), BitSet(_mm256_shuffle_epi8(low, second)));
-  return _mm256_sub_epi8(_mm256_add_epi8(c, c), BitSet(_mm256_shuffle_epi8(low, first)));
+  const __m256i planes01 = _mm256_or_si256(
+      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(low, first)), _mm256_set1_epi8(1)),
+      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(low, second)), _mm256_set1_epi8(2)));
+  const __m256i planes23 = _mm256_or_si256(
+      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(high, first)), _mm256_set1_epi8(4)),
+      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(high, second)), _mm256_set1_epi8(8)));
+  return _mm256_or_si256(planes01, planes23);
+}
+
+// Colours combined by Op with There, what is on the surface.
+__attribute__((target("avx2"), always_inline)) inline __m256i CombineAvx2(__m256i there,
+                                                                          __m256i colours,
+                                                                          PlaneOp op) {
+  switch (op) {
+    case PlaneOp::Xor:
+      return _mm256_xor_si256(there, colours);
+    case PlaneOp::Or:
+      return _mm256_or_si256(there, colours);
+    case PlaneOp::And:
+      return _mm256_and_si256(there, colours);
+    case PlaneOp::Not:
+      return _mm256_xor_si256(colours, _mm256_set1_epi8(15));
+    case PlaneOp::Copy:
+      break;
+  }
+  return colours;
 }
 
 // Four groups' colours put at At, combined by Op with what is there.
 __attribute__((target("avx2"), always_inline)) inline void PutAvx2(uint8_t* at, __m256i colours,
                                                                    PlaneOp op) {
   __m256i* to = reinterpret_cast<__m256i*>(at);
-  switch (op) {
-    case PlaneOp::Xor:
-      colours = _mm256_xor_si256(_mm256_loadu_si256(to), colours);
-      break;
-    case PlaneOp::Or:
-      colours = _mm256_or_si256(_mm256_loadu_si256(to), colours);
-      break;
-    case PlaneOp::And:
-      colours = _mm256_and_si256(_mm256_loadu_si256(to), colours);
-      break;
-    case PlaneOp::Not:
-      colours = _mm256_xor_si256(colours, _mm256_set1_epi8(15));
-      break;
-    case PlaneOp::Copy:
-      break;
-  }
+  if (op != PlaneOp::Copy) colours = CombineAvx2(_mm256_loadu_si256(to), colours, op);
   _mm256_storeu_si256(to, colours);
 }
 
@@ -136,25 +176,40 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Pair(__m128i a, __
   return _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(a, b));
 }
 
-// Groups [From, To) of a row, To - From a multiple of 4, from its planes onto the row's pixels
-// (image column c at Pixels[c]), combined by Op: eight groups a round while there are, with
-// eight bytes of each plane in one load, then four.
-__attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, const uint8_t* planes, int stride,
-                                                int from, int to, PlaneOp op) {
-  const auto plane = [planes, stride](int p, int group) { return planes + p * stride + group; };
-  int group = from;
-  for (; group + 8 <= to; group += 8) {
-    const __m256i low = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(0, group))),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(1, group))));
-    const __m256i high = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(2, group))),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(3, group))));
-    PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
-    PutAvx2(pixels + 8 * group + 32, ColoursAvx2(low, high, 4), op);
-  }
-  if (group < to) {
-    const __m256i low = Pair(_mm_loadu_si32(plane(0, group)), _mm_loadu_si32(plane(1, group)));
-    const __m256i high = Pair(_mm_loadu_si32(plane(2, group)), _mm_loadu_si32(plane(3, group)));
-    PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
+// Groups wholly inside the rectangle and the clip, Groups (a multiple of 4) of each of Rows
+// rows, from the planes (the first group's plane bytes at Planes, PlaneRow bytes a row, Stride
+// a plane) onto the surface (its pixels at Pixels, Pitch bytes a row), combined by Op: eight
+// groups a round while there are, with eight bytes of each plane in one load, then four. Then
+// the Tail chunk, merged into what is there under a mask of its kept columns.
+__attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, const uint8_t* planes,
+                                                long planeRow, int stride, int rows, int groups,
+                                                TailChunk tail, PlaneOp op) {
+  const __m256i keep = BytesBetween(tail.keep1, tail.keep2);
+  for (int r = 0; r < rows; ++r, pixels += pitch, planes += planeRow) {
+    const auto plane = [planes, stride](int p, int group) { return planes + p * stride + group; };
+    int group = 0;
+    for (; group + 8 <= groups; group += 8) {
+      const __m256i low = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(0, group))),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(1, group))));
+      const __m256i high = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(2, group))),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(3, group))));
+      PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
+      PutAvx2(pixels + 8 * group + 32, ColoursAvx2(low, high, 4), op);
+    }
+    if (group < groups) {
+      const __m256i low = Pair(_mm_loadu_si32(plane(0, group)), _mm_loadu_si32(plane(1, group)));
+      const __m256i high = Pair(_mm_loadu_si32(plane(2, group)), _mm_loadu_si32(plane(3, group)));
+      PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
+    }
+    if (tail.offset >= 0) {
+      const int at = tail.offset / 8;
+      const __m256i low = Pair(_mm_loadu_si32(plane(0, at)), _mm_loadu_si32(plane(1, at)));
+      const __m256i high = Pair(_mm_loadu_si32(plane(2, at)), _mm_loadu_si32(plane(3, at)));
+      __m256i* to = reinterpret_cast<__m256i*>(pixels + tail.offset);
+      const __m256i there = _mm256_loadu_si256(to);
+      const __m256i mixed = CombineAvx2(there, ColoursAvx2(low, high, 0), op);
+      _mm256_storeu_si256(to, _mm256_blendv_epi8(there, mixed, keep));
+    }
   }
 }
 
@@ -169,13 +224,36 @@ int WideGroups(int from, int to) {
   return 0;
 }
 
+// The tail chunk of rows whose columns [First, Last) are visible, Wide groups from the first
+// whole one Whole1 on going through AVX2 already, with the image at X on a surface row of
+// LineWidth pixels: the four last groups of the row, when there is a whole group, and they
+// cover all that is left, lie on the row and start at a whole group. Saving keeps the chunk's
+// columns up to Last (those before were saved the same way already); drawing only the ones not yet
+// drawn.
+TailChunk TailFor(bool saving, int x, int lineWidth, int stride, int whole1, int wide, int last) {
+  TailChunk tail;
+#ifdef ENTRYBOX_PLANES_AVX2
+  const int start = stride - 4, done = 8 * (whole1 + wide);
+  if (!HasAvx2() || whole1 >= last / 8 || start < whole1 || whole1 + wide < start || done >= last ||
+      x + 8 * stride > lineWidth) {
+    return tail;
+  }
+  tail.offset = 8 * (start - whole1);
+  tail.keep1 = saving ? 0 : done - 8 * start;
+  tail.keep2 = last - 8 * start;
+#endif
+  (void)saving, (void)x, (void)lineWidth, (void)stride, (void)whole1, (void)wide, (void)last;
+  return tail;
+}
+
 //--- Rows -------------------------------------------------------------------------------------
 
 // Columns [First, Last) of the image lie on the surface (inside the clip); image column c is
-// Line[x + c], and the surface's row is Line[0] to Line[LineWidth - 1].
+// Line[x + c], and the surface's row is Line[0] to Line[LineWidth - 1]. The Wide groups from
+// the first whole one on are drawn already, and so is all after them with a Tail chunk.
 template <PlaneOp op>
 void DrawRow(uint8_t* line, int lineWidth, int x, const uint8_t* planes, int stride, int first,
-             int last) {
+             int last, int wide, bool tail) {
   // A group the edge cuts: where its eight pixels are all on the surface's row, the word is
   // merged under a mask of the visible ones; else pixel by pixel.
   const auto cut = [&](int group) {
@@ -199,14 +277,8 @@ void DrawRow(uint8_t* line, int lineWidth, int x, const uint8_t* planes, int str
     return;
   }
   if (8 * whole1 > first) cut(whole1 - 1);
-  int group = whole1;
-#ifdef ENTRYBOX_PLANES_AVX2
-  if (const int wide = WideGroups(whole1, whole2)) {
-    ExpandAvx2(line + x, planes, stride, whole1, whole1 + wide, op);
-    group += wide;
-  }
-#endif
-  for (; group < whole2; ++group) {
+  if (tail) return;
+  for (int group = whole1 + wide; group < whole2; ++group) {
     const uint64_t saved = Expand(planes + group, stride);
     uint8_t* at = line + x + 8 * group;
     StorePixels(at, op == PlaneOp::Copy ? saved : Combine<op>(LoadPixels(at), saved));
@@ -218,10 +290,20 @@ template <PlaneOp op>
 void DrawRows(const Surface& surface, int x, int y, int width, int top, int bottom, int first,
               int last, const uint8_t* planes) {
   const int stride = PlaneBytes(width);
+  const int whole1 = GroupAtOrAfter(first), whole2 = last / 8;
+  const int wide = whole1 < whole2 ? WideGroups(whole1, whole2) : 0;
+  const TailChunk tail = TailFor(false, x, surface.width, stride, whole1, wide, last);
+#ifdef ENTRYBOX_PLANES_AVX2
+  if (wide > 0 || tail.offset >= 0) {
+    ExpandAvx2(surface.pixels + static_cast<long>(y + top) * surface.pitch + x + 8 * whole1,
+               surface.pitch, planes + static_cast<long>(top) * 4 * stride + whole1, 4L * stride,
+               stride, bottom - top, wide, tail, op);
+  }
+#endif
   for (int r = top; r < bottom; ++r) {
     uint8_t* line = surface.pixels + static_cast<long>(y + r) * surface.pitch;
     DrawRow<op>(line, surface.width, x, planes + static_cast<long>(r) * 4 * stride, stride, first,
-                last);
+                last, wide, tail.offset >= 0);
   }
 }
 
@@ -233,7 +315,19 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
   const int first = std::max(0, -x), last = std::min(width, surface.width - x);
   const int top = std::max(0, -y), bottom = std::min(height, surface.height - y);
   const int whole1 = GroupAtOrAfter(first), whole2 = std::max(last / 8, whole1);
-  const int wide = WideGroups(whole1, whole2);
+  const bool visible = first < last && top < bottom;
+  const int wide = visible ? WideGroups(whole1, whole2) : 0;
+  const TailChunk tail =
+      visible ? TailFor(true, x, surface.width, stride, whole1, wide, last) : TailChunk{};
+#ifdef ENTRYBOX_PLANES_AVX2
+  if (wide > 0 || tail.offset >= 0) {
+    GatherAvx2(surface.pixels + static_cast<long>(y + top) * surface.pitch + x + 8 * whole1,
+               surface.pitch, planes + static_cast<long>(top) * 4 * stride + whole1, 4L * stride,
+               stride, bottom - top, wide, tail);
+  }
+#endif
+  // The groups from here on are saved already.
+  const int saved = tail.offset >= 0 ? stride : whole1 + wide;
   for (int r = 0; r < height; ++r, planes += 4 * stride) {
     if (r < top || r >= bottom || first >= last) {
       std::fill(planes, planes + 4 * stride, 0);
@@ -256,11 +350,8 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
       Gather(word, planes + group, stride);
     };
     for (int group = 0; group < whole1; ++group) cut(group);
-    int group = whole1;
-#ifdef ENTRYBOX_PLANES_AVX2
-    if (wide > 0) GatherAvx2(line + x, planes, stride, whole1, whole1 + wide);
-#endif
-    for (group += wide; group < whole2; ++group) {
+    int group = saved;
+    for (; group < whole2; ++group) {
       Gather(LoadPixels(line + x + 8 * group), planes + group, stride);
     }
     for (; group < stride; ++group) cut(group);
