@@ -483,8 +483,8 @@ std::vector<ScriptStep> ScriptAt(const std::string& path) {
 
 // A session recorded with keys at irregular moments (one during a blink delay, a burst faster
 // than the loop takes keys, Backspace, Print Screen mid-typing, Enter) replays on the runner
-// to the screen the window showed before Escape, with the same exit code, and the runner's
-// snap at the Print Screen's moment is the PNG the window wrote.
+// to the screen the window showed before Escape, with the same clicks and exit code, and the
+// runner's snap at the Print Screen's moment is the PNG the window wrote.
 TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
   const std::string recording = File("session.play"), shots = File("shots");
   std::filesystem::create_directories(shots);
@@ -516,6 +516,8 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
 
   const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
+  EXPECT_EQ(static_cast<int>(Clicks(ReadBytes(Audio())).size()),
+            Count(replay.result, "sound 100"));
   EXPECT_TRUE(SameScreen("window_recorded_result", replay.result.finalScreen, *before));
   const std::optional<PalettePng> shot = ReadPalettePng(shots + "/entrybox-0001.png");
   ASSERT_TRUE(shot) << "no Print Screen PNG";
