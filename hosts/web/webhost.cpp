@@ -80,6 +80,7 @@ class PageSpeaker {
 
   // The page's audio output runs at SampleRate from now on.
   void Start(int sampleRate) {
+    changes_.reserve(256);
     rate_ = sampleRate;
     wave_.emplace(sampleRate, kAmplitude);
     timing_.emplace(sampleRate, kLeadSeconds * sampleRate);
@@ -157,6 +158,9 @@ constexpr uint64_t kSpeakerWakeMicros = 5000;
 // The program on the real clock with the page's keys.
 class PageHost : public Host {
  public:
+  // Room for the changes of many waits, so that noting one never allocates.
+  PageHost() { tones_.reserve(256); }
+
   uint64_t Now() override { return static_cast<uint64_t>((entrybox_now() - start_) * 1000.0); }
 
   void Sleep(uint64_t micros) override {
@@ -171,6 +175,7 @@ class PageHost : public Host {
         return;
       }
       // Not when the sleep is over: a wake-up that came late renders no further ahead.
+      TellTones();
       speaker_.Pump(now);
       uint64_t wait = end - now;
       if (speaker_.Busy()) wait = std::min(wait, kSpeakerWakeMicros);
@@ -182,6 +187,7 @@ class PageHost : public Host {
     const uint64_t seen = delivered_;
     while (delivered_ == seen) {
       screen_.Present();
+      TellTones();
       speaker_.Pump(Now());
       if (speaker_.Busy()) {
         entrybox_sleep(static_cast<double>(kSpeakerWakeMicros) / 1000.0);
@@ -198,17 +204,14 @@ class PageHost : public Host {
   void ScreenChanged() override { screen_.Changed(); }
   void CloseScreen() override { screen_.Close(); }
 
-  void Speaker(unsigned hz) override {
-    entrybox_tone_log(static_cast<double>(ProgramMicros()), static_cast<int>(hz));
-    speaker_.Change(Now(), ProgramMicros(), hz, SpeakerWave::Voice::kProgram);
-  }
-  void Beep() override {
-    entrybox_tone_log(static_cast<double>(ProgramMicros()), -1);
-    speaker_.Change(Now(), ProgramMicros(), kBeepHz, SpeakerWave::Voice::kBeep);
-  }
+  // A tone change is only noted while the program runs; the page hears of it when the program
+  // waits, so that the program's clock holds no more than the program's own work.
+  void Speaker(unsigned hz) override { Change(hz, SpeakerWave::Voice::kProgram); }
+  void Beep() override { Change(kBeepHz, SpeakerWave::Voice::kBeep); }
 
   void ProgramEnding(int) override {
     screen_.Present();
+    TellTones();
     speaker_.Pump(Now(), true);
     ended_ = true;
   }
@@ -238,12 +241,31 @@ class PageHost : public Host {
   void AudioStarted(int sampleRate) { speaker_.Start(sampleRate); }
 
  private:
+  // A change the program made, on its clock (Hz -1: the beep).
+  struct Tone {
+    uint64_t programMicros;
+    int hz;
+  };
+
   // The program's clock: the page's, less what sleeps overslept.
   uint64_t ProgramMicros() { return Now() - overslept_; }
 
+  void Change(unsigned hz, SpeakerWave::Voice voice) {
+    const uint64_t program = ProgramMicros();
+    tones_.push_back({program, voice == SpeakerWave::Voice::kBeep ? -1 : static_cast<int>(hz)});
+    speaker_.Change(Now(), program, hz, voice);
+  }
+  void TellTones() {
+    for (const Tone& tone : tones_) {
+      entrybox_tone_log(static_cast<double>(tone.programMicros), tone.hz);
+    }
+    tones_.clear();
+  }
+
   double start_ = entrybox_now();
   uint64_t overslept_ = 0;
-  uint64_t delivered_ = 0;  // key events that gave the program something
+  uint64_t delivered_ = 0;   // key events that gave the program something
+  std::vector<Tone> tones_;  // noted since the program last waited
   bool ended_ = false;
   PageScreen screen_;
   PageSpeaker speaker_;
