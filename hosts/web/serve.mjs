@@ -52,12 +52,23 @@ export function pageUrl(server, page = 'entrybox.html') {
   return `http://127.0.0.1:${server.address().port}/${page}`;
 }
 
+const kUsage = 'usage: node serve.mjs DIR [PORT]\n' +
+               'Serves the page built in DIR (which holds entrybox.html) on 127.0.0.1:PORT\n' +
+               '(0 or none: any free port) until stopped, and prints its address.';
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const [dir, port] = process.argv.slice(2);
-  if (!dir || !fs.existsSync(path.join(dir, 'entrybox.html'))) {
-    console.error('usage: node serve.mjs DIR [PORT]  (DIR holds entrybox.html)');
+  if (dir === '-h' || dir === '--help') {
+    console.log(kUsage);
+    process.exit(0);
+  }
+  if (!dir || !fs.existsSync(path.join(dir, 'entrybox.html')) || !/^\d*$/.test(port || '')) {
+    console.error(kUsage);
     process.exit(2);
   }
-  const server = await serve(dir, Number(port || 0));
+  const server = await serve(dir, Number(port || 0)).catch((error) => {
+    console.error(`entrybox: cannot serve on 127.0.0.1:${port || 0}: ${error.code || error}`);
+    process.exit(1);
+  });
   console.log(`entrybox: serving ${path.resolve(dir)} at ${pageUrl(server)} (Ctrl+C stops)`);
 }
