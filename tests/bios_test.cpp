@@ -22,7 +22,10 @@ void P() {
   gLog += KeyPressed() ? "P1 " : "P0 ";
 }
 void R() {
-  gLog += "R" + std::to_string(ReadKey()) + " ";
+  const std::string key = std::to_string(ReadKey());  // a break ends the program in here
+  gLog += 'R';
+  gLog += key;
+  gLog += ' ';
 }
 
 void Wait(uint32_t micros) {

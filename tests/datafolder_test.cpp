@@ -80,7 +80,9 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   const std::string how = c.how;
   std::string command = "cd '" + work_.string() + "' && env -u ENTRYBOX_DIR ";
   if (how == "env") command += "ENTRYBOX_DIR='" + data_.string() + "' ";
-  command += "'" + (bin_ / "entrybox-play").string() + "' ";
+  command += '\'';
+  command += (bin_ / "entrybox-play").string();
+  command += "' ";
   if (how == "--dir") command += "--dir '" + data_.string() + "' ";
   command += "s.play >out 2>err";
   const int raw = std::system(command.c_str());

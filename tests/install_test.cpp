@@ -61,7 +61,7 @@ Ran Shell(const std::string& command) {
 }
 
 std::string Quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  return std::string(1, '\'').append(path.string()).append(1, '\'');
 }
 
 std::string Text(const fs::path& path) {

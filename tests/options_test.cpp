@@ -243,4 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The window's scale is a whole number from 1 to 16; anything else is refused before a window
+// opens.
+TEST(WindowOptions, ScaleOutsideOneToSixteenIsRefused) {
+  for (const char* value : {"0", "17", "x", "2.5", "-1", "", "007"}) {
+    const Process run = Start("entrybox", std::string("--scale '") + value + "'");
+    EXPECT_EQ(run.status, 2) << value;
+    EXPECT_EQ(
+        run.err.rfind(std::string("entrybox: --scale needs a whole number from 1 to 16, not '") +
+                          value + "'\n",
+                      0),
+        0u)
+        << run.err;
+  }
+}
+
 }  // namespace

@@ -154,7 +154,10 @@ std::string Entries(const std::vector<Event>& events) {
   PcKeyboard keyboard;
   std::string out;
   auto add = [&](const std::vector<KeyAction>& actions) {
-    for (const KeyAction& action : actions) out += (out.empty() ? "" : " ") + Describe(action);
+    for (const KeyAction& action : actions) {
+      if (!out.empty()) out += ' ';
+      out += Describe(action);
+    }
   };
   for (const Event& e : events) {
     switch (e.type) {

@@ -257,7 +257,7 @@ XDisplay::XDisplay() {
     error_ = "Xvfb did not report a display within 30 s";
     return;
   }
-  name_ = ":" + number.substr(0, number.find('\n'));
+  name_ = std::string(1, ':').append(number, 0, number.find('\n'));
   XSetErrorHandler(RecordXError);
   display_ = XOpenDisplay(name_.c_str());
   if (display_ == nullptr) error_ = "cannot connect to Xvfb on " + name_;
