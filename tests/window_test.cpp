@@ -546,14 +546,16 @@ TEST_F(WindowTest, AKilledRecordingIsAScriptOfTheKeysSoFar) {
 // keys: what is typed meanwhile is not taken, the snap is the runner's, and it ends as the
 // script has it.
 TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
-  const std::string script = "wait 0\ntype hi\nwait 1000\nsnap " + File("typed.png") +
+  // The box stays open for 3 s before the keys, so that a loaded machine still shows it to
+  // Start (which waits for it) and the keys typed meanwhile reach it.
+  const std::string script = "wait 3000\ntype hi\nwait 1000\nsnap " + File("typed.png") +
                              "\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
   WriteBytes(File("replay.play"), std::vector<uint8_t>(script.begin(), script.end()));
   const Clock::time_point started = Clock::now();
   ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play")}));
   Xdo({"type", "--delay", "40", "zz"});
   ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
-  EXPECT_GE(Clock::now() - started, milliseconds(1600)) << "not in real time";
+  EXPECT_GE(Clock::now() - started, milliseconds(4600)) << "not in real time";
 
   const ScriptedRun runner = PlaySnaps(Steps(script), EntryBoxDemo);
   ASSERT_EQ(runner.snaps.size(), 1u);
