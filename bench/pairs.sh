@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# bench/pairs.sh: runs entrybox_bench and prints each operation beside its peers with the
+# ratio, from the medians of repeated runs. Run from the source tree after a build:
+#
+#   bench/pairs.sh [BUILD] [--quick]
+#
+# BUILD defaults to build. --quick runs every benchmark once, briefly (CI keeps it working that
+# way); the figures in BENCHMARKS.md come from full runs (10 repetitions of at least 0.2 s).
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+BUILD=build
+ARGS=(--benchmark_min_time=0.2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true)
+for arg in "$@"; do
+  case "$arg" in
+    --quick) ARGS=(--benchmark_min_time=0.01) ;;
+    -*) echo "usage: bench/pairs.sh [BUILD] [--quick]" >&2; exit 2 ;;
+    *) BUILD=$arg ;;
+  esac
+done
+BENCH=$BUILD/bench/entrybox_bench
+[ -x "$BENCH" ] || { echo "bench/pairs.sh: $BENCH is missing: build first" >&2; exit 2; }
+
+OUT=$(mktemp)
+trap 'rm -f "$OUT"' EXIT
+"$BENCH" "${ARGS[@]}" >"$OUT" 2>/dev/null
+echo "entrybox_bench ${ARGS[*]}: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //')"
+
+# One line a pair: what, its benchmark, the peer's name and benchmark (the median's time).
+awk '
+  # "BM_Name_median  123 ns ..." with repetitions, "BM_Name  123 ns ..." without.
+  /^BM_/ {
+    name = $1; sub(/_median$/, "", name)
+    if ($1 ~ /_(mean|stddev|cv)$/) next
+    ns[name] = $2 * ($3 == "us" ? 1000 : $3 == "ms" ? 1000000 : 1)
+  }
+  function pair(what, ours, peer, peerName) {
+    if (!(ours in ns) || !(peer in ns)) { printf "  %-44s missing\n", what; return }
+    printf "  %-44s %11.0f ns  %-26s %11.0f ns  %6.2f\n", what, ns[ours], peerName, ns[peer], ns[ours] / ns[peer]
+  }
+  END {
+    printf "  %-44s %14s  %-26s %14s  %6s\n", "entrybox", "", "peer", "", "ratio"
+    pair("solid Bar, whole screen", "BM_SolidFillScreen", "BM_MemsetScreen", "memset")
+    pair("solid Bar, whole screen", "BM_SolidFillScreen", "BM_SdlFillRectScreen", "SDL_FillRect (8-bit)")
+    pair("dotted Bar, whole screen", "BM_DottedFillScreen", "BM_MemcpyScreen", "memcpy")
+    pair("GetImage 391 x 61", "BM_GetImageEntryBox", "BM_RowMemcpyFromScreen", "row memcpy")
+    pair("GetImage 391 x 61", "BM_GetImageEntryBox", "BM_SdlBlitFromScreen", "SDL_BlitSurface")
+    pair("PutImage 391 x 61", "BM_PutImageEntryBox", "BM_RowMemcpyToScreen", "row memcpy")
+    pair("PutImage 391 x 61", "BM_PutImageEntryBox", "BM_SdlBlitToScreen", "SDL_BlitSurface")
+    pair("8 x 8 text, 56 characters", "BM_BitmapTextLine", "BM_SdlGlyphBlitBitmapLine", "SDL glyph blits")
+    pair("8 x 8 text, 56 characters", "BM_BitmapTextLine", "BM_MemcpyBitmapLineBox", "memcpy of its box")
+    pair("small font size 6, 56 characters", "BM_StrokeTextLine", "BM_SdlGlyphBlitStrokeLine", "SDL glyph blits")
+    pair("frame scaler, whole frame, scale 1", "BM_ScaleWholeFrame/1", "BM_MemcpyWholeFrame/1", "memcpy of the output")
+    pair("frame scaler, whole frame, scale 2", "BM_ScaleWholeFrame/2", "BM_MemcpyWholeFrame/2", "memcpy of the output")
+    pair("frame scaler, whole frame, scale 4", "BM_ScaleWholeFrame/4", "BM_MemcpyWholeFrame/4", "memcpy of the output")
+    pair("cursor blink frame, scale 1", "BM_CursorBlinkFrame/1", "BM_TakeChangesUnchanged", "an unchanged frame")
+  }' "$OUT"
