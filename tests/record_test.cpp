@@ -1,11 +1,18 @@
 // Tests of the window's session recorder away from the window: the program run on a host whose
 // clock runs like a busy machine's (sleeps that oversleep, drawing that takes time), its keys
 // recorded on the program's timeline and played back on the headless runner, which must give
-// the same events at the same program times, the same screen and the same exit code; and the
-// recorder's lines, each a script line that gives its key back.
+// the same events at the same program times, the same screen and the same exit code; the
+// recorder's lines, each a script line that gives its key back; Print Screen's snaps and files;
+// and what a failing write leaves.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -18,6 +25,7 @@
 #include "hosts/kit/script.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"
+#include "hosts/sdl/screenshots.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"
@@ -213,6 +221,117 @@ TEST(Recorder, TheProgramTimeline) {
   t.SleepStarts(310'000, 3'000);
   t.SleepEnds();
   EXPECT_EQ(t.Now(), 143'000u);
+}
+
+std::string TextOf(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A Print Screen is a snap of its file in the recording, or a comment when no snap line can
+// name it; the closing wait brings the script to where the session ended.
+TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
+  ScratchDir dir("record");
+  const std::string path = (dir.path() / "r.play").string();
+  SessionRecorder recorder;
+  std::string reason;
+  ASSERT_TRUE(recorder.Open(path, "9.9", reason)) << reason;
+  recorder.Key(Key('a'), 1500);
+  recorder.Screenshot("shots/entrybox-0001.png", 2500);
+  recorder.Screenshot("odd #name.png", 2500);
+  recorder.Close(100'000, "the program ended with exit code 0");
+  const std::string text = TextOf(path);
+  EXPECT_TRUE(text.starts_with("# entrybox 9.9 recording, ")) << text;
+  EXPECT_TRUE(
+      text.ends_with("wait 1.5\ntype a\nwait 1\nsnap shots/entrybox-0001.png\n"
+                     "# a screenshot a script cannot name\nwait 97.5\n"
+                     "# the program ended with exit code 0\n"))
+      << text;
+  EXPECT_FALSE(Parse(ReadBytes(path)).error);
+}
+
+// A recording that can no longer grow (here: past the file size limit) ends at its last
+// whole line, says so once, and takes no more.
+TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
+  ScratchDir dir("record");
+  const std::string path = (dir.path() / "r.play").string();
+  SessionRecorder recorder;
+  std::string reason;
+  ASSERT_TRUE(recorder.Open(path, "9.9", reason)) << reason;
+  const size_t header = ReadBytes(path).size();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = header + 40;  // room for a few lines, and part of one
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  // Standard error into a pipe, which no file size limit applies to.
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  std::fflush(stderr);
+  const int savedStderr = dup(2);
+  dup2(pipeFds[1], 2);
+  for (uint64_t i = 1; i <= 10; ++i) recorder.Key(Key('x'), i * 1000);
+  recorder.Close(20'000, "the program ended with exit code 0");
+  std::fflush(stderr);
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  close(pipeFds[1]);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  std::string err;
+  char chunk[256];
+  for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) err.append(chunk, n);
+  close(pipeFds[0]);
+  EXPECT_EQ(err,
+            "entrybox: cannot write the recording '" + path + "' (File too large); it ends here\n");
+  const std::string text = TextOf(path);
+  EXPECT_TRUE(text.ends_with("type x\n")) << text;
+  const ParsedScript script = Parse(ReadBytes(path));
+  ASSERT_FALSE(script.error) << script.error->message;
+  EXPECT_GT(script.steps.size(), 2u);
+}
+
+// Print Screen's files: the first number not taken, in the folder given; a folder that is gone
+// or full of shots gets nothing, and the line says why.
+TEST(Screenshots, NumberedFilesAndWhyNone) {
+  ScratchDir dir("shots");
+  const std::string folder = dir.path().string();
+  WriteBytes(dir.path() / "entrybox-0002.png", {});
+  ScreenshotFolder shots(folder);
+  std::string reason;
+  EXPECT_TRUE(shots.CheckWritable(reason)) << reason;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shots.Take(), folder + "/entrybox-0001.png");
+  EXPECT_EQ(shots.Take(), folder + "/entrybox-0003.png");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "entrybox: screenshot written to " + folder + "/entrybox-0001.png\n" +
+                "entrybox: screenshot written to " + folder + "/entrybox-0003.png\n");
+  const std::optional<PalettePng> shot = ReadPalettePng(folder + "/entrybox-0001.png");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(SameScreen("shots_video_memory", *shot, TakeScreenShot()));
+
+  ScreenshotFolder gone(folder + "/gone");
+  EXPECT_FALSE(gone.CheckWritable(reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gone.Take(), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the screenshot '" + folder +
+                                                        "/gone/entrybox-0001.png': No such"),
+            std::string::npos);
+
+  const std::filesystem::path full = dir.path() / "full";
+  std::filesystem::create_directory(full);
+  for (int n = 1; n <= 9999; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "entrybox-%04d.png", n);
+    WriteBytes(full / name, {});
+  }
+  ScreenshotFolder taken(full.string());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(taken.Take(), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("entrybox-9999.png is taken"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -516,8 +516,7 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
 
   const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
-  EXPECT_EQ(static_cast<int>(Clicks(ReadBytes(Audio())).size()),
-            Count(replay.result, "sound 100"));
+  EXPECT_EQ(static_cast<int>(Clicks(ReadBytes(Audio())).size()), Count(replay.result, "sound 100"));
   EXPECT_TRUE(SameScreen("window_recorded_result", replay.result.finalScreen, *before));
   const std::optional<PalettePng> shot = ReadPalettePng(shots + "/entrybox-0001.png");
   ASSERT_TRUE(shot) << "no Print Screen PNG";
@@ -563,6 +562,37 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
   ASSERT_TRUE(typed);
   EXPECT_TRUE(SameScreen("window_replay_typed", *typed, runner.snaps[0]));
   EXPECT_EQ(Clicks(ReadBytes(Audio())).size(), 2u) << "one click for each of h and i";
+}
+
+// A replay ends as the runner would: a script that runs out while the program still runs
+// with 124, a snap that cannot be written with 2, each with its line on standard error.
+TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
+  struct Case {
+    std::string script;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"wait 0\ntype a\nwait 400\n", 124,
+       "entrybox: the script ended while the program was still running\n"},
+      {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
+       "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
+  };
+  std::vector<std::string> env = ChildEnvironment();
+  env.push_back("DISPLAY=" + x_->name());
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  for (const Case& c : cases) {
+    WriteBytes(File("r.play"), std::vector<uint8_t>(c.script.begin(), c.script.end()));
+    Process program({kProgram,
+                     {"--replay", "r.play"},
+                     env,
+                     dir_.path().string(),
+                     File("out"),
+                     File("err"),
+                     -1});
+    EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
+    EXPECT_EQ(Text(File("err")), c.message) << c.script;
+  }
 }
 
 // What the options name is checked before the window opens: a recording or screenshot folder
