@@ -618,6 +618,7 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--shots", d + "/absent"}, "'" + d + "/absent': No such file or directory"},
       {{"--shots", d + "/file"}, "'" + d + "/file': Not a directory"},
       {{"--replay", d + "/absent.play"}, "'" + d + "/absent.play': No such file or directory"},
+      {{"--replay", d}, "'" + d + "': Is a directory"},
       {{"--replay", script("cut.play", "wait 0\ntype ab\nwait 12\nkey Ent")}, "cut.play:4:"},
       {{"--replay", script("unknown.play", "wait 0\nhop\n")}, "unknown.play:2: unknown"},
       {{"--replay", script("garbage.play", "wait 0\nwait 1\x01\n")}, "garbage.play:2: byte 0x01"},
@@ -731,6 +732,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StartFailureCase>& info) {
       return std::string(info.param.name);
     });
+
+// Standard output that cannot be written (the program's graphics error line on a full device)
+// is reported with the reason and gives exit 2.
+TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
+  ScratchDir dir("window");
+  const std::string errPath = (dir.path() / "err").string();
+  std::vector<std::string> env = ChildEnvironment();
+  env.push_back("SDL_AUDIODRIVER=disk");
+  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
+  Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, "/dev/full", errPath, -1});
+  EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << "nullopt: still running";
+  const std::string err = Text(errPath);
+  EXPECT_NE(err.find("entrybox: cannot write standard output: No space left on device\n"),
+            std::string::npos)
+      << err;
+}
 
 // With no audio device the program runs silent: one line says so, and the rest is as ever.
 TEST_F(WindowTest, WithoutAnAudioDeviceItRunsSilent) {

@@ -5,15 +5,16 @@
 // screen: what the program writes in text mode goes to standard output. It can record the
 // session's keys as a script, replay a script instead of the keyboard, and take screenshots.
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -387,13 +388,32 @@ CommandLine WindowCommandLine(WindowOptions& options) {
   return line;
 }
 
+// The whole file at Path ("-": standard input), or nothing with errno saying why: a folder
+// (EISDIR), a file that cannot be opened, a read that fails.
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  if (path == "-") return std::vector<uint8_t>(std::istreambuf_iterator<char>(std::cin), {});
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<uint8_t>> bytes;
+  int error = 0;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else {
+    bytes.emplace();
+    uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = errno;
+      if (got <= 0) break;
+      bytes->insert(bytes->end(), buffer, buffer + got);
+    }
+  }
+  if (!standardInput) close(fd);
+  if (error == 0) return bytes;
+  errno = error;
+  return std::nullopt;
 }
 
 int Refuse(const std::string& message) {
@@ -446,7 +466,13 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     WindowHost host(options.start, session);
     InstallHost(&host);
     code = RunProgram(program);
-    std::fflush(stdout);
+    // What the program wrote in text mode must have reached standard output.
+    const bool outFailed = std::ferror(stdout) || std::fflush(stdout) != 0;
+    if (outFailed) {
+      std::fprintf(stderr, "entrybox: cannot write standard output: %s\n",
+                   std::strerror(errno != 0 ? errno : EIO));
+      code = kBadCommandLine;
+    }
     recorder.Close(host.EndMicros(), host.HowItEnded());
     host.Shutdown();
     InstallHost(nullptr);
