@@ -28,7 +28,7 @@ enum Holds { kNone, kDriver, kFont, kBoth };
 struct FolderCase {
   const char* name;
   Holds work, bin, share, data;  // the current folder, the program's, the install's, another
-  const char* how;               // "--dir", "env" or "" for neither
+  const char* how;               // "--dir", "env", "" for neither, "own" for neither started in BIN
   int status;
   const char* err;  // standard error, with WORK, BIN, SHARE and DATA for the folders
 };
@@ -78,13 +78,15 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   std::ofstream(work_ / "s.play") << kScript;
 
   const std::string how = c.how;
-  std::string command = "cd '" + work_.string() + "' && env -u ENTRYBOX_DIR ";
+  const fs::path start = how == "own" ? bin_ : work_;
+  std::string command = "cd '" + start.string() + "' && env -u ENTRYBOX_DIR ";
   if (how == "env") command += "ENTRYBOX_DIR='" + data_.string() + "' ";
   command += '\'';
   command += (bin_ / "entrybox-play").string();
   command += "' ";
   if (how == "--dir") command += "--dir '" + data_.string() + "' ";
-  command += "s.play >out 2>err";
+  command += "'" + work_.string() + "/s.play' >'" + work_.string() + "/out' 2>'" + work_.string() +
+             "/err'";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), c.status);
@@ -114,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"installed_lacking_the_font", kNone, kNone, kDriver, kNone, "", 0,
                    "entrybox-play: LITT.CHR not found in: WORK, BIN, SHARE\n"},
         FolderCase{"nothing_anywhere", kNone, kNone, kNone, kBoth, "", 1,
-                   "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: WORK, BIN, SHARE\n"}),
+                   "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: WORK, BIN, SHARE\n"},
+        FolderCase{"nothing_anywhere_started_beside_it", kNone, kNone, kNone, kBoth, "own", 1,
+                   "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: BIN, SHARE\n"}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Choosing the folder the DOS machine starts in, and entering it.
 #include "hosts/kit/datafolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -33,9 +34,13 @@ fs::path Normal(const fs::path& folder, const fs::path& base) {
 
 DataFolder ChooseDataFolder(const DataPlaces& places) {
   DataFolder chosen;
+  // Each folder is named once among those tried (the executable's may be the current one).
   const auto look = [&](const fs::path& folder) {
-    chosen.tried.push_back(Normal(folder, places.current));
-    return Held(chosen.tried.back());
+    const fs::path normal = Normal(folder, places.current);
+    if (std::find(chosen.tried.begin(), chosen.tried.end(), normal) == chosen.tried.end()) {
+      chosen.tried.push_back(normal);
+    }
+    return Held(normal);
   };
   const auto take = [&](const fs::path& folder) {
     chosen.folder = Normal(folder, places.current);
