@@ -525,20 +525,41 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
   EXPECT_EQ(shot->palette.size(), 16u);
 }
 
-// A recorder killed mid-session leaves a valid script of every key up to then.
-TEST_F(WindowTest, AKilledRecordingIsAScriptOfTheKeysSoFar) {
-  const std::string recording = File("killed.play");
-  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
-  Xdo({"type", "--delay", "40", "ab"});
-  EXPECT_TRUE(Poll([&] { return Text(recording).find("type b\n") != std::string::npos; }))
-      << Text(recording);
-  ASSERT_TRUE(program_->Signal(SIGKILL));
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(-SIGKILL));
-  std::string keys;
-  for (const ScriptStep& step : ScriptAt(recording)) {
-    if (step.kind == ScriptStep::Kind::kKey) keys += static_cast<char>(step.code);
+// A recording ended from outside is a valid script of every key up to then: killed, it stops
+// after the last key; closed or terminated, it ends with the time up to then and says how.
+TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the window manager closes the window
+    int code;    // how the program ends
+    const char* ending;
+  };
+  const Case cases[] = {
+      {"killed", SIGKILL, -SIGKILL, "type b\n"},
+      {"terminated", SIGTERM, 255,
+       "\n# the window was closed or the program stopped (exit code 255)\n"},
+      {"closed", 0, 255, "\n# the window was closed or the program stopped (exit code 255)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string recording = File(std::string(c.name) + ".play");
+    ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+    Xdo({"type", "--delay", "40", "ab"});
+    EXPECT_TRUE(Poll([&] { return Text(recording).find("type b\n") != std::string::npos; }))
+        << c.name << ": " << Text(recording);
+    if (c.signal) {
+      ASSERT_TRUE(program_->Signal(c.signal)) << c.name;
+    } else {
+      ASSERT_TRUE(x_->Close(window_)) << c.name;
+    }
+    EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << c.name;
+    const std::string text = Text(recording);
+    EXPECT_TRUE(text.ends_with(c.ending)) << c.name << ": " << text;
+    std::string keys;
+    for (const ScriptStep& step : ScriptAt(recording)) {
+      if (step.kind == ScriptStep::Kind::kKey) keys += static_cast<char>(step.code);
+    }
+    EXPECT_EQ(keys, "ab") << c.name;
   }
-  EXPECT_EQ(keys, "ab");
 }
 
 // --replay plays a script in real time with the speaker, the keyboard given only the host's
