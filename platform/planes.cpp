@@ -1,7 +1,8 @@
-// Bit planes from a bitmap and back. The visible part of a rectangle is found once; the groups
-// of eight pixels wholly inside it go four at a time through AVX2 where the processor has it,
-// the rest one at a time through a 64-bit word, and so do the groups an edge cuts, under a mask,
-// unless they hang over the surface's own edge: only those go pixel by pixel.
+// Bit planes from a bitmap and back. The visible part of a rectangle is found once. Where the
+// processor has AVX2, the groups of eight pixels wholly inside it go four at a time through a
+// register, and so do a row's last four groups under a mask where they lie on the surface; the
+// rest go one at a time through a 64-bit word, the groups an edge cuts under a mask, and only
+// those that hang over the surface's own edge pixel by pixel.
 #include "platform/planes.h"
 
 #include <algorithm>
@@ -228,8 +229,8 @@ int WideGroups(int from, int to) {
 // whole one Whole1 on going through AVX2 already, with the image at X on a surface row of
 // LineWidth pixels: the four last groups of the row, when there is a whole group, and they
 // cover all that is left, lie on the row and start at a whole group. Saving keeps the chunk's
-// columns up to Last (those before were saved the same way already); drawing only the ones not yet
-// drawn.
+// columns up to Last (those before come out as they did already); drawing keeps only the ones
+// not drawn yet.
 TailChunk TailFor(bool saving, int x, int lineWidth, int stride, int whole1, int wide, int last) {
   TailChunk tail;
 #ifdef ENTRYBOX_PLANES_AVX2
