@@ -1,9 +1,10 @@
-// The page side of the browser host: the clock, the waits, the canvas, the text screen, the
-// keyboard's events, full screen, the speaker's Web Audio output and the exact test mode, as
-// the entrybox_* functions the C++ host (webhost.cpp) calls. Linked in with --js-library.
+// The page side of the browser host: the clock, the waits, the canvas, the keyboard's events,
+// full screen, the speaker's Web Audio output and the exact test mode, as the entrybox_*
+// functions the C++ host (webhost.cpp) calls. Linked in with --js-library; the text screen is
+// prelude.js's.
 //
 // The program runs on the page's main thread; its waits suspend it (ASYNCIFY) and resume it
-// from a timer or, early, from a key. Key events go straight into the C++ keyboard, which
+// from a timer or, for a wait for keys, from a key. Key events go straight into the C++ keyboard, which
 // says whether the program took the key (the page then keeps it from scrolling or acting).
 //
 // What a test or a benchmark reads, on window.entrybox:
@@ -21,12 +22,11 @@ mergeInto(LibraryManager.library, {
     text: null,
     status: null,
     state: null,
-    waking: null,        // resumes the program from its current wait
-    waitingKey: false,   // the current wait ends with a key
-    timer: 0,            // the current wait's timer (a later one ignores an earlier's)
-    audio: null,   // the speaker's output, made on the first key (autoplay rule)
-    audioStart: 0,
-    params: null,
+    waking: null,       // resumes the program from its current wait
+    waitingKey: false,  // the current wait ends with a key
+    timer: 0,           // the current wait's timer (a later one ignores an earlier's)
+    audio: null,        // the speaker's output, made on the first key (autoplay rule)
+    params: null,       // the page's address's parameters
 
     // Resumes a waiting program, after the event handler that asked for it has returned.
     wake: function() {
@@ -66,7 +66,7 @@ mergeInto(LibraryManager.library, {
       query.addEventListener('change', Page.watchRatio, {once: true});
     },
 
-        // Hands a key event to the C++ keyboard; true when the program took it. The modifiers go
+    // Hands a key event to the C++ keyboard; true when the program took it. The modifiers go
     // as BrowserMod bits (browserkeys.h).
     key: function(event, down) {
       var state = function(name) {
