@@ -240,6 +240,14 @@ class PageHost : public Host {
   }
   void AudioStarted(int sampleRate) { speaker_.Start(sampleRate); }
 
+  // The browser compiles a WebAssembly function when it is first called, on the page's
+  // thread, and the program's clock counts that time: the speaker's path is taken once before
+  // the program starts, so that the first click lasts no longer than the others.
+  void WarmUp() {
+    Change(0, SpeakerWave::Voice::kProgram);
+    tones_.clear();
+  }
+
  private:
   // A change the program made, on its clock (Hz -1: the beep).
   struct Tone {
@@ -378,6 +386,7 @@ int HostMain(int, char**, const std::function<void()>& program) {
     // The host outlives main: the page's key events may still come after the program ended.
     static PageHost host;
     pageHost = &host;
+    host.WarmUp();
     InstallHost(&host);
     code = RunProgram(program);
     std::fflush(stdout);
