@@ -78,17 +78,16 @@ test('the first frame is entrybox-play\'s first snap', async () => {
 });
 
 test('typed HELLO, Enter and Escape: the result screen, 3 ms clicks, exit 0', async () => {
-  const native = await playNative('wait 0\ntype hello\nkey Enter\nwait 800\nsnap result.png\n');
+  // The runner takes a key a blink (200 ms), as the page does: the result screen after 2 s.
+  const native = await playNative('wait 0\ntype hello\nkey Enter\nwait 2000\nsnap result.png\n');
   const {page, errors} = await openPage();
   try {
     await page.keyboard.type('hello');
     await page.keyboard.press('Enter');
     const result = await waitForPicture(page, native.snaps.get('result.png'));
     assert.equal(result.differing, 0, `first difference at ${result.first}`);
-    // The screenshot for a person to look at. Headless Chromium's screenshots lag behind the
-    // canvas while it is being read back, so the page is left alone for a moment first.
+    // The screenshot for a person to look at.
     const shot = process.env.ENTRYBOX_SCREENSHOT;
-    await new Promise((resolve) => setTimeout(resolve, 600));
     if (shot) writeAtomically(shot, await page.screenshot());
     await page.keyboard.press('Space');
     await page.keyboard.press('ArrowDown');
@@ -129,7 +128,7 @@ test('typed HELLO, Enter and Escape: the result screen, 3 ms clicks, exit 0', as
 test('e acute and u umlaut from the layout, the way entrybox-play enters code 130 and 129',
      async () => {
   const native = await playNative(
-      'wait 0\ncode 130 3\ncode 129 26\nkey Enter\nwait 800\nsnap result.png\n');
+      'wait 0\ncode 130 3\ncode 129 26\nkey Enter\nwait 2000\nsnap result.png\n');
   const {page, errors} = await openPage();
   try {
     await typeLayoutText(page, 'Digit2', 'é');
