@@ -83,7 +83,7 @@ stop_xvfb() {
 }
 
 echo "entrybox whole-process figures: medians of $RUNS runs, $(nproc) processors, $(uname -r)"
-grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /  processor: /'
+grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /  processor: /' || true
 
 # --- The session: entrybox-play against a program that only writes its one PNG -------------
 cd "$BUILD"
