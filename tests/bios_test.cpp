@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless.h"
+#include "hosts/kit/scriptedhost.h"
 #include "platform/crt.h"
 #include "tests/testkit/playkit.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless.h"
+#include "hosts/kit/scriptedhost.h"
 #include "platform/graph.h"
 #include "platform/hostcall.h"
 #include "tests/testkit/playkit.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless/headless.h"
+#include "hosts/kit/scriptedhost.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/font8x8.h"

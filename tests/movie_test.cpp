@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/headless/headless.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptedhost.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/headless/headless.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptedhost.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"

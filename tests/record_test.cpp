@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/headless/headless.h"
 #include "hosts/kit/keyaction.h"
 #include "hosts/kit/pckeys.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptedhost.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/screenshots.h"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless.h"
 #include "hosts/headless/movie.h"
 #include "hosts/kit/atomicfile.h"
 #include "hosts/kit/datafolder.h"
@@ -22,6 +21,7 @@
 #include "hosts/kit/options.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptedhost.h"
 
 namespace {
 

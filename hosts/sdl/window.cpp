@@ -22,16 +22,19 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/kit/atomicfile.h"
 #include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostclock.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/png.h"
+#include "hosts/kit/screenshot.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptplayer.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/screenshots.h"
-#include "hosts/sdl/scriptreplay.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
@@ -52,7 +55,7 @@ constexpr uint64_t kFineSleepMicros = 2000;
 // of them, and where Print Screen writes.
 struct Session {
   SessionRecorder* recorder = nullptr;  // the keys are recorded here, when set
-  ScriptReplay* replay = nullptr;       // the keys come from here instead of the keyboard
+  ScriptPlayer* replay = nullptr;       // the keys come from here instead of the keyboard
   ScreenshotFolder shots;               // where Print Screen writes
 };
 
@@ -68,7 +71,7 @@ class WindowHost : public Host {
     const uint64_t start = Now();
     const uint64_t end = start + micros;
     timeline_.SleepStarts(start, micros);
-    ScriptReplay* replay = session_.replay;
+    ScriptPlayer* replay = session_.replay;
     if (replay) replay->ProgramWaits(timeline_.Now());
     speaker_.Sleeping(end);
     for (;;) {
@@ -253,7 +256,7 @@ class WindowHost : public Host {
   // A wait for a key in a replay: the script's next steps come at their time, in real time
   // (the runner's clock jumps there); a pending `wait 0` ends at once.
   void ReplayWait(uint64_t start) {
-    ScriptReplay& replay = *session_.replay;
+    ScriptPlayer& replay = *session_.replay;
     const uint64_t at = timeline_.Now();
     if (!replay.Due()) {
       timeline_.WaitEndsAt(at);
@@ -430,7 +433,9 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   if (!options.shotsFolder.empty() && !session.shots.CheckWritable(reason)) {
     return Refuse("cannot write screenshots into '" + options.shotsFolder + "': " + reason);
   }
-  std::unique_ptr<ScriptReplay> replay;
+  std::vector<ScriptStep> replaySteps;
+  std::unique_ptr<StepList> replayList;
+  std::unique_ptr<ScriptPlayer> replay;
   if (!options.replayPath.empty()) {
     const auto bytes = ReadFile(options.replayPath);
     if (!bytes) {
@@ -441,7 +446,17 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
       return Refuse(options.replayPath + ":" + std::to_string(script.error->line) + ": " +
                     script.error->message);
     }
-    replay = std::make_unique<ScriptReplay>(std::move(script.steps), options.replayPath);
+    replaySteps = std::move(script.steps);
+    replayList = std::make_unique<StepList>(replaySteps);
+    replay = std::make_unique<ScriptPlayer>(*replayList, [&options](const ScriptStep& step) {
+      std::string why;
+      if (MakeFolderFor(step.path, why) && WritePalettePng(step.path, TakeScreenShot(), &why)) {
+        return true;
+      }
+      std::fprintf(stderr, "entrybox: %s:%d: cannot write '%s': %s\n", options.replayPath.c_str(),
+                   step.line, step.path.c_str(), why.c_str());
+      return false;
+    });
     session.replay = replay.get();
   }
   SessionRecorder recorder;
@@ -466,6 +481,9 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     WindowHost host(options.start, session);
     InstallHost(&host);
     code = RunProgram(program);
+    if (replay && replay->RanOut()) {
+      std::fprintf(stderr, "entrybox: the script ended while the program was still running\n");
+    }
     // What the program wrote in text mode must have reached standard output.
     const bool outFailed = std::ferror(stdout) || std::fflush(stdout) != 0;
     if (outFailed) {

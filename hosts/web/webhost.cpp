@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless.h"
 #include "hosts/kit/framescaler.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/keyaction.h"
 #include "hosts/kit/pckeyboard.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptedhost.h"
 #include "hosts/kit/speakerclock.h"
 #include "hosts/kit/speakerwave.h"
 #include "hosts/web/browserkeys.h"
@@ -325,7 +325,7 @@ class TestModeHost : public Host {
   PlayResult result_;
   SnapHandler onSnap_;
   PageScreen screen_;
-  HeadlessHost script_;
+  ScriptedHost script_;
 };
 
 PageHost* pageHost = nullptr;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/headless/headless.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptedhost.h"
 #include "platform/dos.h"
 #include "platform/pstring.h"
 

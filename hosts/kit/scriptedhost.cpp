@@ -1,6 +1,5 @@
-// The headless host: a virtual clock that runs the script each time it reaches the script's
-// next wait, a memory screen, and a speaker that only writes the trace.
-#include "hosts/headless/headless.h"
+// Runs on the scripted host, and the trace as text.
+#include "hosts/kit/scriptedhost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +14,7 @@ PlayResult PlayScript(StepSource& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, const TraceSink& trace, size_t heapBytes,
                       const FrameHandler& onFrame) {
   PlayResult result;
-  HeadlessHost host(steps, onSnap, result, trace);
+  ScriptedHost host(steps, onSnap, result, trace);
   host.WatchFrames(onFrame);
   InstallHost(&host);
   result.exitCode = RunProgram(program, heapBytes);

@@ -1,7 +1,8 @@
-// The headless host: the program on a memory screen with a virtual clock, driven by a script
+// The scripted host: the program on a memory screen with a virtual clock, driven by a script
 // of keys, waits and snapshots. The clock moves only when the program waits (BiosDelay(n)
 // advances it by exactly n ms; drawing takes no time), and the script is read whenever the
-// clock reaches its next wait, so a run is the same every time.
+// clock reaches its next wait, so a run is the same every time. entrybox-play runs on it, and
+// so does the page's exact test mode.
 #pragma once
 
 #include <algorithm>
@@ -12,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/keyaction.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/screenshot.h"
 #include "hosts/kit/script.h"
+#include "hosts/kit/scriptplayer.h"
 #include "platform/port.h"
 
 // One thing that happened, at a virtual time.
@@ -42,16 +43,16 @@ struct PlayResult {
   PalettePng finalScreen;                  // the screen when the program ended or left graphics
 };
 
-// The headless host itself, for a host that runs on its clock and script (the page's exact
+// The scripted host itself, for a host that runs on its clock and script (the page's exact
 // test mode) as well as for PlayScript.
-class HeadlessHost : public Host {
+class ScriptedHost : public Host {
  public:
-  HeadlessHost(const std::vector<ScriptStep>& steps, const SnapHandler& onSnap, PlayResult& result)
-      : list_(steps), steps_(*list_), onSnap_(onSnap), result_(result) {}
+  ScriptedHost(const std::vector<ScriptStep>& steps, const SnapHandler& onSnap, PlayResult& result)
+      : list_(steps), player_(*list_, Snapper(onSnap)), result_(result) {}
   // Steps as Steps hands them out, each event to Trace when there is one.
-  HeadlessHost(StepSource& steps, const SnapHandler& onSnap, PlayResult& result,
+  ScriptedHost(StepSource& steps, const SnapHandler& onSnap, PlayResult& result,
                TraceSink trace = {})
-      : steps_(steps), onSnap_(onSnap), result_(result), trace_(std::move(trace)) {}
+      : player_(steps, Snapper(onSnap)), result_(result), trace_(std::move(trace)) {}
 
   uint64_t Now() override { return now_; }
 
@@ -62,27 +63,28 @@ class HeadlessHost : public Host {
   // at the next time the program starts to wait.
   void Sleep(uint64_t micros) override {
     Frame(false);
-    if (atNextWait_) {
-      atNextWait_ = false;
-      RunScript();
-    }
-    const uint64_t end = now_ + micros;
-    while (!atNextWait_ && target_ <= end) {
-      now_ = target_;
-      RunScript();
-    }
-    now_ = end;
+    Script([&] {
+      player_.ProgramWaits(now_);
+      const uint64_t end = now_ + micros;
+      for (std::optional<uint64_t> due; (due = player_.Due()) && *due <= end;) {
+        now_ = *due;
+        player_.Run(now_);
+      }
+      now_ = end;
+    });
   }
 
   // Nothing happens until the script's next wait ends, so the clock jumps there.
   void WaitForKey() override {
     Frame(false);
-    if (atNextWait_) {
-      atNextWait_ = false;
-    } else {
-      now_ = std::max(now_, target_);
-    }
-    RunScript();
+    Script([&] {
+      if (const std::optional<uint64_t> due = player_.Due()) {
+        now_ = std::max(now_, *due);
+        player_.Run(now_);
+      } else {
+        player_.ProgramWaits(now_);
+      }
+    });
   }
 
   bool OpenScreen(int, int, const std::array<DacColour, 16>&) override {
@@ -101,7 +103,9 @@ class HeadlessHost : public Host {
   void Beep() override { Record("beep"); }
 
   // Keys given before the first wait are in the buffer before the program's first step.
-  void ProgramStarting() override { RunScript(); }
+  void ProgramStarting() override {
+    Script([&] { player_.Start(); });
+  }
 
   void ProgramEnding(int code) override {
     KeepFinalScreen();
@@ -116,6 +120,23 @@ class HeadlessHost : public Host {
   }
 
  private:
+  // The player's snaps: the screen as it is now to OnSnap.
+  static ScriptPlayer::SnapHandler Snapper(const SnapHandler& onSnap) {
+    return [&onSnap](const ScriptStep& step) { return onSnap(step, TakeScreenShot()); };
+  }
+
+  // Runs Steps of the script; when they stop the program, the result says why.
+  template <typename Steps>
+  void Script(const Steps& steps) {
+    try {
+      steps();
+    } catch (const HostStop&) {
+      result_.scriptRanOut = player_.RanOut();
+      result_.scriptFault = player_.Fault();
+      throw;
+    }
+  }
+
   void Record(std::string what) {
     if (trace_) {
       trace_({now_, std::move(what)});
@@ -141,53 +162,18 @@ class HeadlessHost : public Host {
     }
   }
 
-  // Carries out steps up to and including the next wait; at the end of the script, or at a
-  // fault in it, the program is stopped from outside.
-  void RunScript() {
-    while (const std::optional<ScriptStep> next = steps_.Next()) {
-      const ScriptStep& step = *next;
-      switch (step.kind) {
-        case ScriptStep::Kind::kKey:
-          DeliverKey({KeyAction::Kind::kKey, {step.code, step.scan}});
-          break;
-        case ScriptStep::Kind::kBreak:
-          DeliverKey({KeyAction::Kind::kBreak, {}});
-          break;
-        case ScriptStep::Kind::kSnap:
-          if (!onSnap_(step, TakeScreenShot())) throw HostStop{2};
-          break;
-        case ScriptStep::Kind::kWait:
-          if (step.micros == 0) {
-            atNextWait_ = true;
-          } else {
-            target_ = now_ + step.micros;
-          }
-          return;
-      }
-    }
-    if (steps_.Fault()) {
-      result_.scriptFault = steps_.Fault();
-      throw HostStop{2};
-    }
-    result_.scriptRanOut = true;
-    throw HostStop{124};
-  }
-
   std::optional<StepList> list_;  // the steps, when they were given as a list
-  StepSource& steps_;
-  const SnapHandler& onSnap_;
+  ScriptPlayer player_;
   PlayResult& result_;
   TraceSink trace_;
   uint64_t now_ = 0;
-  uint64_t target_ = 0;      // when the script's current wait ends
-  bool atNextWait_ = false;  // the current wait ends when the program next waits
   bool finalKept_ = false;
   FrameHandler onFrame_;     // where frames go; none by default
   bool drawn_ = false;       // the program drew since the last frame
   bool framesDone_ = false;  // the last frame has been handed on
 };
 
-// Runs Program under Steps on the headless host with a heap of HeapBytes.
+// Runs Program under Steps on the scripted host with a heap of HeapBytes.
 PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, size_t heapBytes = kDefaultHeapBytes);
 // The same with the steps as Steps hands them out and each event to Trace as it happens, so
