@@ -3,8 +3,9 @@
 // the box that changed and converted through the palette there; keys come from the page's
 // key events through the PC keyboard rules; the speaker is the kit's square wave, played
 // through Web Audio from the first key on. What the program writes goes to the text screen
-// under the canvas (page.js). With a script in the address (?play=...), the page runs on the
-// headless runner's virtual clock with the script's keys instead: the exact test mode.
+// under the canvas (prelude.js). With a script in the address (?play=...), the page runs on
+// the kit's scripted host instead, the runner's virtual clock with the script's keys: the exact
+// test mode.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -281,7 +282,7 @@ class PageHost : public Host {
   PcKeyboard keyboard_;
 };
 
-// The exact test mode: the headless host's virtual clock and script, its screen on the canvas,
+// The exact test mode: the scripted host's virtual clock and script, its screen on the canvas,
 // each snap the canvas as it is then.
 class TestModeHost : public Host {
  public:
