@@ -1,6 +1,6 @@
 // The window's picture on plain buffers. A changed row is scaled once into the output and then
-// copied to the Scale - 1 rows below it; at scale 1 eight pixels go a round through AVX2 where
-// the processor has it, at scale 2 a pixel is one 64-bit store.
+// copied to the Scale - 1 rows below it; at scales 1 and 2, where the processor has AVX2, eight
+// pixels go a round through a register, at scale 2 straight into both rows.
 #include "hosts/kit/framescaler.h"
 
 #include <algorithm>
@@ -53,23 +53,42 @@ bool HasAvx2() {
   return has;
 }
 
-// Count pixels of From at scale 1 into Row, eight a round: the 16 colours sit in two registers
-// of eight, and each pixel's colour number picks from both (vpermd), its bit 3 choosing which.
-// Returns how many pixels it did, a multiple of eight.
+// Eight colour numbers at From as eight output pixels: the 16 colours sit in two registers of
+// eight, and each number picks from both (vpermd), its bit 3 choosing which.
+__attribute__((target("avx2"), always_inline)) inline __m256i EightPixels(const uint8_t* from,
+                                                                          __m256i low,
+                                                                          __m256i high) {
+  const __m256i numbers =
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
+  const __m256 fromLow = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, numbers));
+  const __m256 fromHigh = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, numbers));
+  const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(numbers, 28));  // in the sign
+  return _mm256_castps_si256(_mm256_blendv_ps(fromLow, fromHigh, bit3));
+}
+
+// Count pixels of From into Row at scale 1, or at scale 2 into Row and the row below it,
+// Pitch pixels further (each pixel twice in both), eight pixels a round. Returns how many
+// pixels it did, a multiple of eight.
 __attribute__((target("avx2"))) int ScaleRowAvx2(const uint8_t* from, int count,
                                                  const std::array<uint32_t, 16>& colours,
-                                                 uint32_t* row) {
+                                                 uint32_t* row, int scale, int pitch) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours.data()));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours.data() + 8));
+  const __m256i left = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i right = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
-    const __m256i numbers =
-        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x)));
-    const __m256 fromLow = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, numbers));
-    const __m256 fromHigh = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, numbers));
-    const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(numbers, 28));  // in the sign
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x),
-                        _mm256_castps_si256(_mm256_blendv_ps(fromLow, fromHigh, bit3)));
+    const __m256i pixels = EightPixels(from + x, low, high);
+    if (scale == 1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixels);
+      continue;
+    }
+    const __m256i doubled[2] = {_mm256_permutevar8x32_epi32(pixels, left),
+                                _mm256_permutevar8x32_epi32(pixels, right)};
+    for (uint32_t* at : {row + 2 * x, row + pitch + 2 * x}) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), doubled[0]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 8), doubled[1]);
+    }
   }
   return x;
 }
@@ -95,21 +114,29 @@ void ScaleFrame(const std::vector<uint8_t>& shown, int width, FrameBox box, Fram
     uint32_t* row = out + static_cast<std::ptrdiff_t>(outTop) * outPitch + outLeft;
     const uint8_t* from = &shown[static_cast<size_t>(y) * width] + firstX;
     const int count = endX - firstX;
-    if (s == 1) {
+    // The rows below the first that it wrote already.
+    int copied = 1;
+    if (s <= 2) {
       int x = 0;
 #ifdef ENTRYBOX_FRAME_AVX2
-      if (HasAvx2()) x = ScaleRowAvx2(from, count, colours, row);
+      if (HasAvx2()) x = ScaleRowAvx2(from, count, colours, row, s, outPitch);
+      copied = s;
 #endif
-      for (; x < count; ++x) row[x] = colours[from[x] & 15];
-    } else if (s == 2) {
-      for (int x = 0; x < count; ++x) {
+      for (; x < count; ++x) {
         const uint32_t colour = colours[from[x] & 15];
-        Store(row + 2 * x, colour | static_cast<uint64_t>(colour) << 32);
+        if (s == 1) {
+          row[x] = colour;
+          continue;
+        }
+        for (uint32_t* at = row; at < row + static_cast<std::ptrdiff_t>(copied) * outPitch;
+             at += outPitch) {
+          Store(at + 2 * x, colour | static_cast<uint64_t>(colour) << 32);
+        }
       }
     } else {
       for (int x = 0; x < count; ++x) std::fill_n(row + x * s, s, colours[from[x] & 15]);
     }
-    for (int copy = 1; copy < s; ++copy) {
+    for (int copy = copied; copy < s; ++copy) {
       std::memcpy(row + static_cast<std::ptrdiff_t>(copy) * outPitch, row, rowPixels * 4);
     }
   }
