@@ -399,10 +399,11 @@ struct EndingCase {
     kWindowManager,  // a WM_DELETE_WINDOW message
     kSigterm,        // the signals
     kSighup,
-    kCtrlBreak,   // Ctrl+Pause typed
-    kDestroyed,   // the window destroyed from outside (xdotool windowclose)
-    kKilled,      // the program's connection closed by the server (xkill)
-    kServerDied,  // the X server gone
+    kCtrlBreak,        // Ctrl+Pause typed
+    kDestroyed,        // the window destroyed from outside (xdotool windowclose)
+    kDestroyedAtRest,  // the same unfocused on the result screen, where nothing is drawn
+    kKilled,           // the program's connection closed by the server (xkill)
+    kServerDied,       // the X server gone
   } how;
   const char* says;  // what the one line on standard error holds; nullptr: nothing is said
 };
@@ -435,6 +436,19 @@ TEST_P(EndingTest, EndsWith255) {
     case EndingCase::kDestroyed:
       ASSERT_TRUE(x_->Destroy(window_));
       break;
+    case EndingCase::kDestroyedAtRest:
+      Xdo({"key", "Return"});
+      ASSERT_TRUE(Poll([&] {
+        const std::optional<RgbImage> grab = GrabWindow();
+        const Unscaled shown = grab ? Unscale(*grab, Palette()) : Unscaled{};
+        return shown.screen && shown.screen->pixels[90 * 640 + 200] != 4;
+      })) << "the box never closed";
+      // Without the focus nothing at all comes to the window once it is gone, and nothing is
+      // drawn on the result screen: only the server's word of the destruction can end it.
+      x_->Unfocus();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(x_->Destroy(window_));
+      break;
     case EndingCase::kKilled:
       ASSERT_TRUE(x_->KillClient(window_));
       break;
@@ -460,6 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"sighup", EndingCase::kSighup, nullptr},
                     EndingCase{"ctrl_break", EndingCase::kCtrlBreak, nullptr},
                     EndingCase{"window_destroyed", EndingCase::kDestroyed, "the window has gone"},
+                    EndingCase{"window_destroyed_at_rest", EndingCase::kDestroyedAtRest,
+                               "destroyed from outside"},
                     EndingCase{"client_killed", EndingCase::kKilled, "connection to the X server"},
                     EndingCase{"server_died", EndingCase::kServerDied,
                                "connection to the X server"}),

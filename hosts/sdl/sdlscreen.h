@@ -32,6 +32,8 @@ class SdlScreen {
   void Close();
   // True while the window is open.
   bool IsOpen() const { return window_ != nullptr; }
+  // The window, while it is open.
+  SDL_Window* Window() const { return window_; }
   // Video memory changed: the next Present draws a frame.
   void Changed() { changed_ = true; }
   // Draws a frame if anything changed since the last one.

@@ -125,7 +125,9 @@ class WindowHost : public Host {
   }
 
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
-    return screen_.Open("entrybox", width, height, palette);
+    if (!screen_.Open("entrybox", width, height, palette)) return false;
+    WatchX11Window(screen_.Window());
+    return true;
   }
   void ScreenChanged() override {
     speaker_.Send();
@@ -192,6 +194,13 @@ class WindowHost : public Host {
     switch (event.type) {
       case SDL_QUIT:
         Stop();
+      case SDL_SYSWMEVENT:
+        if (X11WindowDestroyed(event, screen_.Window())) {
+          std::fprintf(stderr,
+                       "entrybox: the window has gone (destroyed from outside); stopping\n");
+          Stop();
+        }
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) Stop();
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.FocusLost();

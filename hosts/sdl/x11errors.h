@@ -6,8 +6,11 @@
 // which ends the program as if the window had been closed. A connection to the X server that
 // dies ends the program at once, with one line on standard error and the same exit code.
 // (Xlib's own handlers would print several lines and exit with 1, the code of graphics that
-// failed to start.)
+// failed to start.) A window destroyed while nothing is drawn makes no error: the server's
+// DestroyNotify for it, taken from SDL's window-system events, tells the host instead.
 #pragma once
+
+#include <SDL.h>
 
 #include <string>
 
@@ -16,3 +19,11 @@
 void WatchX11Errors(int exitCode);
 // True once an X error other than the stale wake-up came, with Why describing the first one.
 bool X11WindowLost(std::string& why);
+
+// Asks the X server to tell of Window's destruction, and SDL to pass that on as one of the
+// window system's own events (SDL_SYSWMEVENT), which X11WindowDestroyed reads. Nothing where
+// the window is not an X11 one.
+void WatchX11Window(SDL_Window* window);
+// True when Event is the X server's word that Window, as it is now, was destroyed (not a window
+// SDL itself replaced).
+bool X11WindowDestroyed(const SDL_Event& event, SDL_Window* window);

@@ -409,6 +409,11 @@ bool XDisplay::Focus(XWindow window, milliseconds timeout) {
   return false;
 }
 
+void XDisplay::Unfocus() {
+  XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+  XSync(display_, False);
+}
+
 bool XDisplay::BindSpareKey(const std::string& keysym) {
   const KeySym symbol = XStringToKeysym(keysym.c_str());
   int low = 0, high = 0, perCode = 0;

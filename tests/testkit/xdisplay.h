@@ -127,6 +127,8 @@ class XDisplay {
   bool Resize(XWindow window, int width, int height);
   // Gives the window the input focus and waits up to Timeout until the server says it has it.
   bool Focus(XWindow window, std::chrono::milliseconds timeout);
+  // Gives the keyboard focus to no window.
+  void Unfocus();
   // Binds the key symbol named Keysym (e.g. "eacute") to a keycode that has none, so that
   // xdotool types it without changing the keyboard mapping while the program reads the key (a
   // race the program's side loses now and then); false when no keycode is free.
