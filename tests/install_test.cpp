@@ -30,6 +30,7 @@ const std::set<std::string> kInstalled = {
     "share/applications/entrybox.desktop",
     "share/doc/entrybox/README.md",
     "share/doc/entrybox/demo/hello.gif",
+    "share/doc/entrybox/hosts/web/screenshot.png",
     "share/entrybox/EGAVGA.BGI",
     "share/entrybox/LITT.CHR",
     "share/icons/hicolor/128x128/apps/entrybox.png",
@@ -122,6 +123,16 @@ TEST_F(InstallTest, InstallsTheStandardLayout) {
     const fs::perms perms = fs::status(prefix_ / program).permissions();
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << program;
   }
+  // Every picture the installed README shows is beside it where its link points.
+  const fs::path doc = prefix_ / "share/doc/entrybox";
+  const std::string readme = Text(doc / "README.md");
+  const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
+  int pictures = 0;
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), picture);
+       it != std::sregex_iterator(); ++it, ++pictures) {
+    EXPECT_TRUE(fs::is_regular_file(doc / (*it)[1].str())) << (*it)[1].str();
+  }
+  EXPECT_GE(pictures, 2);
 }
 
 // The installed runner finds its data beside its bin/ from any folder, also after the whole
