@@ -1,4 +1,5 @@
-// The one installed host.
+// The one installed host: installed through the port (InstallHost), handed to the services
+// (CurrentHost).
 #include <cstdio>
 #include <cstdlib>
 
