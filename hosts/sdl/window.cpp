@@ -74,6 +74,9 @@ class WindowHost : public Host {
     ScriptPlayer* replay = session_.replay;
     if (replay) replay->ProgramWaits(timeline_.Now());
     speaker_.Sleeping(end);
+    // What the program drew goes out before the events are handled, which ask the display a
+    // few questions first (the keyboard's state on focus, the pointer).
+    screen_.Present();
     for (;;) {
       PumpEvents();
       // A replay's steps whose time has come in the sleep, as the runner's clock would reach
