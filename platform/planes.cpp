@@ -16,6 +16,8 @@
 
 namespace {
 
+bool wideAllowed = true;  // AllowWideBitPlanes
+
 // Rounds a group boundary up: the first group that starts at or after Column.
 int GroupAtOrAfter(int column) {
   return (column + 7) / 8;
@@ -73,7 +75,7 @@ struct TailChunk {
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && wideAllowed;
 }
 
 // 0xFF in the bytes [From, To) of a register, 0 elsewhere.
@@ -377,4 +379,8 @@ void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, i
     case PlaneOp::Not:
       return DrawRows<PlaneOp::Not>(surface, x, y, width, top, bottom, first, last, planes);
   }
+}
+
+void AllowWideBitPlanes(bool allow) {
+  wideAllowed = allow;
 }

@@ -25,3 +25,8 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
 // combined with what is there by Op, only inside Clip.
 void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, int width,
                    int height, const uint8_t* planes, PlaneOp op);
+
+// Whether the conversions may take the processor's wide (AVX2) paths where it has them; on
+// unless turned off. The word-at-a-time paths give the same pixels, and the tests check that
+// by turning the wide ones off.
+void AllowWideBitPlanes(bool allow);

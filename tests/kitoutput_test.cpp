@@ -246,7 +246,14 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   }
 }
 
-TEST(FrameScaler, WideRowsAtEveryScaleGiveEachPixelItsColour) {
+// The wide paths where the processor has them, then the plain paths alone.
+class FrameScalerPaths : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { AllowWideFrameScaling(GetParam()); }
+  void TearDown() override { AllowWideFrameScaling(true); }
+};
+
+TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
   // boxes starting on and off every alignment, wider than one round of eight and narrower.
   constexpr int kWidth = 37, kHeight = 2;
@@ -279,5 +286,10 @@ TEST(FrameScaler, WideRowsAtEveryScaleGiveEachPixelItsColour) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "wide" : "plain";
+                         });
 
 }  // namespace

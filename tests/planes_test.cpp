@@ -70,7 +70,14 @@ const int kWidths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 33, 37, 40, 64, 130};
 const int kYs[] = {-4, -1, 0, 3, 10, 11};
 const int kHeights[] = {1, 2, 5, 17};
 
-TEST(BitPlanes, SavedPlanesFollowTheLayoutWhereverTheRectangleLies) {
+// The wide paths where the processor has them, then the word-at-a-time paths alone.
+class BitPlanes : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { AllowWideBitPlanes(GetParam()); }
+  void TearDown() override { AllowWideBitPlanes(true); }
+};
+
+TEST_P(BitPlanes, SavedPlanesFollowTheLayoutWhereverTheRectangleLies) {
   Board board(7, 0xFF);  // colour numbers above 15 keep only their low four bits
   for (const int x : kXs) {
     for (const int width : kWidths) {
@@ -91,7 +98,7 @@ TEST(BitPlanes, SavedPlanesFollowTheLayoutWhereverTheRectangleLies) {
   }
 }
 
-TEST(BitPlanes, DrawnPlanesCombineEachVisiblePixelAndTouchNothingElse) {
+TEST_P(BitPlanes, DrawnPlanesCombineEachVisiblePixelAndTouchNothingElse) {
   const ClipRect kClips[] = {
       {0, 0, 140, 10}, {5, 2, 130, 8}, {-50, -50, 199, 99}, {9, 3, 9, 3}, {6, 6, 5, 5}};
   const PlaneOp kOps[] = {PlaneOp::Copy, PlaneOp::Xor, PlaneOp::Or, PlaneOp::And, PlaneOp::Not};
@@ -133,5 +140,10 @@ TEST(BitPlanes, DrawnPlanesCombineEachVisiblePixelAndTouchNothingElse) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, BitPlanes, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "wide" : "words";
+                         });
 
 }  // namespace

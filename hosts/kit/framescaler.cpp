@@ -42,6 +42,8 @@ FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool 
 
 namespace {
 
+bool wideAllowed = true;  // AllowWideFrameScaling
+
 void Store(uint32_t* at, uint64_t two) {
   std::memcpy(at, &two, sizeof two);
 }
@@ -50,7 +52,7 @@ void Store(uint32_t* at, uint64_t two) {
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && wideAllowed;
 }
 
 // Eight colour numbers at From as eight output pixels: the 16 colours sit in two registers of
@@ -140,4 +142,8 @@ void ScaleFrame(const std::vector<uint8_t>& shown, int width, FrameBox box, Fram
       std::memcpy(row + static_cast<std::ptrdiff_t>(copy) * outPitch, row, rowPixels * 4);
     }
   }
+}
+
+void AllowWideFrameScaling(bool allow) {
+  wideAllowed = allow;
 }
