@@ -1,8 +1,6 @@
 // entrybox-play: the headless runner's command line. It reads a script, runs the program on
 // the headless host in its data folder, writes the snapshots, the final screen and the
 // trace, and exits with the program's exit code.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,33 +129,6 @@ CommandLine RunnerCommandLine(Options& options) {
   return line;
 }
 
-// The script at Path ("-": standard input) opened for reading, or why it cannot be: a folder,
-// a file that cannot be opened.
-struct ScriptFile {
-  int fd = -1;
-  off_t start = -1;   // where the script starts in a regular file, which can be read twice
-  std::string fault;  // empty when it is open
-};
-
-ScriptFile OpenScript(const std::string& path) {
-  ScriptFile script;
-  script.fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (script.fd < 0) {
-    script.fault = std::strerror(errno);
-    return script;
-  }
-  struct stat info {};
-  if (fstat(script.fd, &info) == 0 && S_ISDIR(info.st_mode)) script.fault = std::strerror(EISDIR);
-  if (S_ISREG(info.st_mode)) script.start = lseek(script.fd, 0, SEEK_CUR);
-  return script;
-}
-
-// The line that tells what is wrong with the script named Name.
-std::string ScriptFaultLine(const std::string& name, const ScriptError& fault) {
-  if (fault.line == 0) return "cannot read script '" + name + "': " + fault.message;
-  return name + ":" + std::to_string(fault.line) + ": " + fault.message;
-}
-
 // Where the trace goes as the run makes it: a file put in place at the end, or standard
 // output after the program's own output (kept in a temporary file until then).
 class TraceWriter {
@@ -208,7 +179,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     return *exit;
   }
   const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
-  const ScriptFile script = OpenScript(options.scriptPath);
+  const ScriptFile script = OpenScriptFile(options.scriptPath);
   if (!script.fault.empty()) return Fail("cannot read script '" + name + "': " + script.fault);
   // A file is read through once before the program starts, so that its faults come first; a
   // pipe or a terminal can be read only once, and a fault in it is found when the run gets

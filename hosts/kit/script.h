@@ -16,6 +16,8 @@
 // tab.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,6 +59,21 @@ inline constexpr uint64_t kScriptMaxTotalMillis = 1'000'000'000;
 
 // Parses a script file's bytes into steps, stopping at the first faulty line.
 ParsedScript ParseScript(std::span<const uint8_t> bytes);
+
+// A script file opened for reading, or why it cannot be.
+struct ScriptFile {
+  int fd = -1;        // open when Fault is empty
+  off_t start = -1;   // where the script starts in a regular file, which can be read twice
+  std::string fault;  // the system's reason it cannot be read (a folder, a file that will not
+                      // open); empty when it is open
+};
+
+// Opens the script at Path, or standard input for "-".
+ScriptFile OpenScriptFile(const std::string& path);
+
+// The line that tells what is wrong with the script named Name: "cannot read script 'NAME':
+// WHY" for a read that failed (line 0), "NAME:LINE: WHAT" for a faulty line.
+std::string ScriptFaultLine(const std::string& name, const ScriptError& fault);
 
 // The parser between one line and the next: the line number, the pace and what the lines so
 // far have used of the limits.

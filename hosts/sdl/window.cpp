@@ -5,8 +5,6 @@
 // screen: what the program writes in text mode goes to standard output. It can record the
 // session's keys as a script, replay a script instead of the keyboard, and take screenshots.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -403,34 +401,6 @@ CommandLine WindowCommandLine(WindowOptions& options) {
   return line;
 }
 
-// The whole file at Path ("-": standard input), or nothing with errno saying why: a folder
-// (EISDIR), a file that cannot be opened, a read that fails.
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  const bool standardInput = path == "-";
-  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes;
-  int error = 0;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-  } else {
-    bytes.emplace();
-    uint8_t buffer[65536];
-    for (;;) {
-      const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = errno;
-      if (got <= 0) break;
-      bytes->insert(bytes->end(), buffer, buffer + got);
-    }
-  }
-  if (!standardInput) close(fd);
-  if (error == 0) return bytes;
-  errno = error;
-  return std::nullopt;
-}
-
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "entrybox: %s\n", message.c_str());
   return kBadCommandLine;
@@ -449,16 +419,15 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   std::unique_ptr<StepList> replayList;
   std::unique_ptr<ScriptPlayer> replay;
   if (!options.replayPath.empty()) {
-    const auto bytes = ReadFile(options.replayPath);
-    if (!bytes) {
-      return Refuse("cannot read script '" + options.replayPath + "': " + std::strerror(errno));
+    // Read through before the window opens, so that the script's faults come first.
+    const ScriptFile file = OpenScriptFile(options.replayPath);
+    if (!file.fault.empty()) {
+      return Refuse("cannot read script '" + options.replayPath + "': " + file.fault);
     }
-    ParsedScript script = ParseScript(*bytes);
-    if (script.error) {
-      return Refuse(options.replayPath + ":" + std::to_string(script.error->line) + ": " +
-                    script.error->message);
-    }
-    replaySteps = std::move(script.steps);
+    ScriptReader reader(file.fd);
+    while (std::optional<ScriptStep> step = reader.Next()) replaySteps.push_back(std::move(*step));
+    if (file.fd != STDIN_FILENO) close(file.fd);
+    if (reader.Fault()) return Refuse(ScriptFaultLine(options.replayPath, *reader.Fault()));
     replayList = std::make_unique<StepList>(replaySteps);
     replay = std::make_unique<ScriptPlayer>(*replayList, [&options](const ScriptStep& step) {
       std::string why;
