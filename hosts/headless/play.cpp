@@ -83,23 +83,13 @@ CommandLine RunnerCommandLine(Options& options) {
   line.summary = kSummary;
   line.epilogue = kEpilogue;
   line.options = {
-      {"--dir", "DIR", kDataFolderHelp,
-       [&](const std::string& value) -> std::optional<std::string> {
-         options.dataDir = value;
-         return std::nullopt;
-       }},
+      DataFolderOption(options.dataDir),
       {"--trace", "FILE",
        "write the events one a line, MS EVENT (graphics on, graphics off,\n"
        "sound HZ, nosound, beep, exit CODE); - for standard output",
-       [&](const std::string& value) -> std::optional<std::string> {
-         options.tracePath = value;
-         return std::nullopt;
-       }},
+       StoreIn(options.tracePath)},
       {"--final", "FILE.png", "write the graphics screen as it stood when the program ended",
-       [&](const std::string& value) -> std::optional<std::string> {
-         options.finalPath = value;
-         return std::nullopt;
-       }},
+       StoreIn(options.finalPath)},
       {"--movie", "FILE.gif",
        "write the run as an animated GIF: a frame each time the screen\n"
        "changed, shown for the virtual time until the next, looping",

@@ -92,3 +92,12 @@ std::string EnterDataFolder(const std::string& program, const std::string& optio
   if (!line.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
   return line;
 }
+
+Option DataFolderOption(std::string& dir) {
+  return {"--dir", "DIR",
+          "start the program in DIR, where it reads EGAVGA.BGI and LITT.CHR;\n"
+          "without it: $ENTRYBOX_DIR, else the current directory if it holds\n"
+          "either file, else the program's own folder if it holds both, else\n"
+          "../share/entrybox from there, else the current directory",
+          StoreIn(dir)};
+}

@@ -11,18 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "hosts/kit/options.h"
+
 // The program's two data files.
 constexpr std::array<const char*, 2> kDataFiles = {"EGAVGA.BGI", "LITT.CHR"};
 
 // The environment variable that names the folder when --dir does not.
 constexpr const char* kDataFolderVariable = "ENTRYBOX_DIR";
 
-// The --dir option's help, the same for every host.
-constexpr const char* kDataFolderHelp =
-    "start the program in DIR, where it reads EGAVGA.BGI and LITT.CHR;\n"
-    "without it: $ENTRYBOX_DIR, else the current directory if it holds\n"
-    "either file, else the program's own folder if it holds both, else\n"
-    "../share/entrybox from there, else the current directory";
+// The --dir option, the same for every host: the folder it names goes into Dir.
+Option DataFolderOption(std::string& dir);
 
 // Where to look.
 struct DataPlaces {

@@ -40,6 +40,20 @@ const Option* Find(const CommandLine& line, const std::string& name) {
 
 }  // namespace
 
+TakeText StoreIn(std::string& field) {
+  return [&field](const std::string& value) -> std::optional<std::string> {
+    field = value;
+    return std::nullopt;
+  };
+}
+
+TakeText Raise(bool& flag) {
+  return [&flag](const std::string&) -> std::optional<std::string> {
+    flag = true;
+    return std::nullopt;
+  };
+}
+
 const char* ProgramVersion() {
   return ENTRYBOX_VERSION;
 }

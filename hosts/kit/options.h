@@ -17,6 +17,11 @@ constexpr int kBadCommandLine = 2;
 // name), or nothing when the text is accepted.
 using TakeText = std::function<std::optional<std::string>(const std::string& text)>;
 
+// The takers of the common kinds of option: the value stored in Field as it is, and a flag that
+// sets Flag.
+TakeText StoreIn(std::string& field);
+TakeText Raise(bool& flag);
+
 struct Option {
   std::string name;   // "--trace"
   std::string value;  // what the value is called in the help ("FILE"); empty: a flag

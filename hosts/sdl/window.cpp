@@ -351,16 +351,9 @@ CommandLine WindowCommandLine(WindowOptions& options) {
   line.summary = kSummary;
   line.epilogue = kEpilogue;
   line.options = {
-      {"--dir", "DIR", kDataFolderHelp,
-       [&](const std::string& value) -> std::optional<std::string> {
-         options.dataDir = value;
-         return std::nullopt;
-       }},
+      DataFolderOption(options.dataDir),
       {"--fullscreen", "", "start in full screen (Alt+Enter switches back)",
-       [&](const std::string&) -> std::optional<std::string> {
-         options.start.fullscreen = true;
-         return std::nullopt;
-       }},
+       Raise(options.start.fullscreen)},
       {"--scale", "N",
        "open the window at N times the screen (1 to 16; default: the largest\n"
        "that fits the desktop); it still follows the window's size after",
@@ -376,10 +369,7 @@ CommandLine WindowCommandLine(WindowOptions& options) {
       {"--no-terminal", "",
        "there is no terminal (the desktop menu starts it so): when the program\n"
        "fails, its last lines are also shown in a message box",
-       [&](const std::string&) -> std::optional<std::string> {
-         options.noTerminal = true;
-         return std::nullopt;
-       }},
+       Raise(options.noTerminal)},
       {"--record", "FILE",
        "write the keys of this session to FILE as a script, for entrybox-play\n"
        "or --replay (each key is in the file as soon as it is typed)",
