@@ -12,6 +12,7 @@ import {execFile} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import {pageUrl, serve} from '../../hosts/web/serve.mjs';
@@ -40,6 +41,20 @@ export function servePage() {
 }
 
 // The address of the page in the test mode with Script (and without the data file Without).
+// A browser and the page's server for the tests of one file: started before the first test,
+// stopped after the last; the fields are set from then on.
+export function browserAndServer() {
+  const web = {browser: null, server: null};
+  before(async () => {
+    [web.browser, web.server] = await Promise.all([launchBrowser(), servePage()]);
+  });
+  after(async () => {
+    await web.browser?.close();
+    web.server?.close();
+  });
+  return web;
+}
+
 export function testModeUrl(server, script, without) {
   let query = `?play=${encodeURIComponent(script)}`;
   if (without) query += `&without=${encodeURIComponent(without)}`;

@@ -4,28 +4,20 @@
 // lasts 3 ms on the program's clock, Escape ends it with 0 and Ctrl+Pause with 255.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
 import {pageUrl} from '../../hosts/web/serve.mjs';
-import {comparePicture, launchBrowser, place, playNative, servePage, waitForPicture,
+import {browserAndServer, comparePicture, place, playNative, waitForPicture,
         writeAtomically} from './browserkit.mjs';
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), servePage()]);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const web = browserAndServer();
 
 // Opens the page (at Url) on the real clock, waits for its first frame and clicks the canvas. The page
 // keeps its first frame (window.firstImage) and records, for every key-down, whether it was
 // kept from the page.
-async function openPage(url = pageUrl(server)) {
-  const page = await browser.newPage();
+async function openPage(url = pageUrl(web.server)) {
+  const page = await web.browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {

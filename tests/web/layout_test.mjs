@@ -3,21 +3,13 @@
 // Alt+Enter asks for full screen and back (a host shortcut the program never sees).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {pageUrl} from '../../hosts/web/serve.mjs';
-import {launchBrowser, place, servePage} from './browserkit.mjs';
+import {browserAndServer, place} from './browserkit.mjs';
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), servePage()]);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const web = browserAndServer();
 
 // Where the canvas is, in device pixels.
 function canvasBox(page) {
@@ -33,10 +25,10 @@ function canvasBox(page) {
 }
 
 test('the canvas takes the largest whole-number scale in device pixels, centred', async () => {
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   try {
     await page.setViewport({width: 800, height: 600});
-    await page.goto(pageUrl(server));
+    await page.goto(pageUrl(web.server));
     await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
     // Page size in CSS pixels, device pixel ratio, the scale.
     for (const [width, height, ratio, scale] of [
@@ -60,9 +52,9 @@ test('the canvas takes the largest whole-number scale in device pixels, centred'
 });
 
 test('Alt+Enter asks for full screen and back; the program sees no key', async () => {
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   try {
-    await page.goto(pageUrl(server));
+    await page.goto(pageUrl(web.server));
     await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
     await page.click('#screen');
     await page.keyboard.down('Alt');
@@ -82,7 +74,7 @@ test('Alt+Enter asks for full screen and back; the program sees no key', async (
 });
 
 test('the server gives the page\'s files and nothing outside its folder', async () => {
-  const get = async (path) => (await fetch(`http://127.0.0.1:${server.address().port}${path}`));
+  const get = async (path) => (await fetch(`http://127.0.0.1:${web.server.address().port}${path}`));
   const wasm = await get('/entrybox.wasm');
   assert.equal(wasm.status, 200);
   assert.equal(wasm.headers.get('content-type'), 'application/wasm');
@@ -103,7 +95,7 @@ test('the server as a program: its help, a folder without the page, a bad or bus
     assert.equal(bad.status, 2, args.join(' '));
     assert.match(bad.stderr, /^usage: node serve.mjs/);
   }
-  const busy = run(place('ENTRYBOX_WEB_DIR'), String(server.address().port));
+  const busy = run(place('ENTRYBOX_WEB_DIR'), String(web.server.address().port));
   assert.equal(busy.status, 1);
   assert.match(busy.stderr, /^entrybox: cannot serve on 127.0.0.1:\d+: EADDRINUSE\n/);
 });

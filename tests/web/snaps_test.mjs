@@ -4,10 +4,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {comparePicture, launchBrowser, playNative, runPage, servePage, testModeUrl} from './browserkit.mjs';
+import {browserAndServer, comparePicture, playNative, runPage, testModeUrl} from './browserkit.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const hello = fs.readFileSync(path.join(here, '../../demo/hello.play'), 'utf8');
@@ -34,21 +34,13 @@ const kCases = [
    'EGAVGA.BGI', 1],
 ];
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), servePage()]);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const web = browserAndServer();
 
 for (const [name, script, without, exitCode] of kCases) {
   test(name, async () => {
     const [native, run] = await Promise.all([
       playNative(script, without),
-      runPage(browser, testModeUrl(server, script, without)),
+      runPage(web.browser, testModeUrl(web.server, script, without)),
     ]);
     try {
       assert.deepEqual(run.errors, []);
@@ -71,7 +63,7 @@ for (const [name, script, without, exitCode] of kCases) {
 
 test('a faulty script: the line and what is wrong on the text screen, exit 2 as the runner', async () => {
   const script = 'wait 0\nkey NoSuchKey\n';
-  const [native, run] = await Promise.all([playNative(script), runPage(browser, testModeUrl(server, script))]);
+  const [native, run] = await Promise.all([playNative(script), runPage(web.browser, testModeUrl(web.server, script))]);
   try {
     assert.equal(native.exitCode, 2);
     assert.equal(run.exitCode, 2);
