@@ -57,7 +57,7 @@ bool AtomicFile::Open(const std::string& path, std::string& reason) {
     std::string name = FolderOf(path) + ".entrybox-XXXXXX";
     std::vector<char> temp(name.begin(), name.end());
     temp.push_back('\0');
-    fd_ = mkstemp(temp.data());
+    fd_ = mkostemp(temp.data(), O_CLOEXEC);
     if (fd_ >= 0) temp_ = temp.data();
   }
   if (fd_ < 0) {
@@ -83,7 +83,7 @@ bool AtomicFile::Flush() {
   return error_ == 0;
 }
 
-bool AtomicFile::Commit(std::string& reason) {
+bool AtomicFile::Finish(std::string& reason) {
   if (fd_ < 0) {
     reason = std::strerror(EBADF);
     return false;
@@ -94,18 +94,42 @@ bool AtomicFile::Commit(std::string& reason) {
     umask(mask);
     if (fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
   }
-  if (close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
+  return true;
+}
+
+void AtomicFile::Rename() {
   if (error_ == 0 && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) {
     error_ = errno;
   }
-  if (error_ != 0) {
-    reason = std::strerror(error_);
-    Abandon();
-    return false;
-  }
+}
+
+bool AtomicFile::Failed(std::string& reason) {
+  if (error_ == 0) return false;
+  reason = std::strerror(error_);
+  Abandon();
+  return true;
+}
+
+bool AtomicFile::Commit(std::string& reason) {
+  if (!Finish(reason)) return false;
+  if (close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  Rename();
+  if (Failed(reason)) return false;
   temp_.clear();
   return true;
+}
+
+int AtomicFile::CommitForAppending(std::string& reason) {
+  if (!Finish(reason)) return -1;
+  const int flags = fcntl(fd_, F_GETFL);
+  if (error_ == 0 && (flags < 0 || fcntl(fd_, F_SETFL, flags | O_APPEND) != 0)) error_ = errno;
+  Rename();
+  if (Failed(reason)) return -1;
+  temp_.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
 }
 
 void AtomicFile::Abandon() {
@@ -126,34 +150,10 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
 
 int CreateFileForAppending(const std::string& path, std::span<const uint8_t> bytes,
                            std::string& reason) {
-  struct stat target {};
-  if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 || !WriteAll(fd, bytes)) {
-      reason = std::strerror(errno);
-      if (fd >= 0) close(fd);
-      return -1;
-    }
-    return fd;
-  }
-  std::string name = FolderOf(path) + ".entrybox-XXXXXX";
-  std::vector<char> temp(name.begin(), name.end());
-  temp.push_back('\0');
-  const int fd = mkostemp(temp.data(), O_APPEND | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return -1;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (!WriteAll(fd, bytes) || fchmod(fd, 0666 & ~mask) != 0 ||
-      std::rename(temp.data(), path.c_str()) != 0) {
-    reason = std::strerror(errno);
-    close(fd);
-    unlink(temp.data());
-    return -1;
-  }
-  return fd;
+  AtomicFile file;
+  if (!file.Open(path, reason)) return -1;
+  file.Write(bytes);
+  return file.CommitForAppending(reason);
 }
 
 bool MakeFolderFor(const std::string& path, std::string& reason) {

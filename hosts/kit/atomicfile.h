@@ -36,9 +36,18 @@ class AtomicFile {
   // Writes what is left and renames the file over Path; false, with Reason, when this or any
   // write before failed.
   bool Commit(std::string& reason);
+  // The same, but the file stays open for appending: its descriptor, now the caller's, or -1
+  // with Reason.
+  int CommitForAppending(std::string& reason);
 
  private:
   bool Flush();
+  // Flushes and gives a new file its permissions; false, with Reason, when it was never opened.
+  bool Finish(std::string& reason);
+  // Renames the temporary file over Path, unless a step failed.
+  void Rename();
+  // True, with Reason, when a step failed; the file is then dropped.
+  bool Failed(std::string& reason);
   void Abandon();
 
   std::string path_, temp_;  // the target, and the temporary file ("" when written in place)
