@@ -331,6 +331,11 @@ TEST_F(WindowTest, ClicksKeepTheirLengthOnABusyMachine) {
 TEST_F(WindowTest, ResizedWindowShowsTheScreenScaledAndCentred) {
   const PalettePng expected = HeadlessResult({});
   ASSERT_NO_FATAL_FAILURE(Start());
+  // A window manager keeps it at least the screen's size (set once the first frame shows).
+  EXPECT_TRUE(Poll([&] {
+    return x_->MinimumSize(window_) == std::pair{640, 480};
+  })) << "minimum size "
+      << (x_->MinimumSize(window_) ? "not 640x480" : "not set");
   Xdo({"key", "Return"});
   ASSERT_TRUE(Shows("window_resize_initial", expected));
   for (const auto& [width, height] : {std::pair{1400, 1000}, std::pair{700, 500}}) {

@@ -100,9 +100,9 @@ bool SdlScreen::Open(const char* title, int width, int height,
       return false;
     }
   }
-  SDL_SetWindowMinimumSize(window_, width, height);
   if (full) SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  sized_ = false;
   redraw_ = true;
   return true;
 }
@@ -126,6 +126,12 @@ void SdlScreen::Present() {
   }
   changed_ = false;
   redraw_ = false;
+  // The smallest size a window manager lets the window take is set once its first frame is on
+  // the screen: asking for it waits for the display, and nothing of it shows before a resize.
+  if (!sized_) {
+    SDL_SetWindowMinimumSize(window_, width_, height_);
+    sized_ = true;
+  }
 }
 
 std::array<uint32_t, 16> SdlScreen::Colours(const SDL_PixelFormat* format) const {

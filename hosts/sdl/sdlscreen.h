@@ -63,4 +63,5 @@ class SdlScreen {
   std::vector<uint8_t> shown_;  // the colour numbers on display now
   bool changed_ = false;        // video memory changed since the last frame
   bool redraw_ = false;         // the whole window must be drawn again
+  bool sized_ = false;          // the window's minimum size is set
 };

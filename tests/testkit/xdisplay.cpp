@@ -396,6 +396,14 @@ bool XDisplay::Resize(XWindow window, int width, int height) {
   return !Failed();
 }
 
+std::optional<std::pair<int, int>> XDisplay::MinimumSize(XWindow window) {
+  XSizeHints hints{};
+  long given = 0;
+  const bool read = XGetWMNormalHints(display_, window, &hints, &given) != 0;
+  if (Failed() || !read || (hints.flags & PMinSize) == 0) return std::nullopt;
+  return std::pair{hints.min_width, hints.min_height};
+}
+
 bool XDisplay::Focus(XWindow window, milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   do {

@@ -125,6 +125,9 @@ class XDisplay {
   void StopServer();
   // Resizes the window to Width x Height; false on an X error.
   bool Resize(XWindow window, int width, int height);
+  // The smallest size the window asks a window manager to keep it at (its WM_NORMAL_HINTS);
+  // nothing when it asks for none.
+  std::optional<std::pair<int, int>> MinimumSize(XWindow window);
   // Gives the window the input focus and waits up to Timeout until the server says it has it.
   bool Focus(XWindow window, std::chrono::milliseconds timeout);
   // Gives the keyboard focus to no window.
