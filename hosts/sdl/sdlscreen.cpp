@@ -101,7 +101,9 @@ bool SdlScreen::Open(const char* title, int width, int height,
     }
   }
   if (full) SDL_ShowCursor(SDL_DISABLE);
-  SDL_StartTextInput();
+  // SDL starts text input with its video on a desktop; starting it again costs a trip to the
+  // display.
+  if (!SDL_IsTextInputActive()) SDL_StartTextInput();
   sized_ = false;
   redraw_ = true;
   return true;
