@@ -47,6 +47,22 @@ const char* StartVideo() {
   return nullptr;
 }
 
+// Blackens what the screen at Place leaves of Surface: the bands above and below it and the
+// strips beside it. The screen itself is drawn over whole, and filling it as well would write
+// the window twice.
+void FillAround(SDL_Surface* surface, const FramePlacement& place, int width, int height) {
+  const int left = place.x, top = place.y;
+  const int right = left + width * place.scale, bottom = top + height * place.scale;
+  const SDL_Rect around[] = {{0, 0, surface->w, top},
+                             {0, bottom, surface->w, surface->h - bottom},
+                             {0, top, left, bottom - top},
+                             {right, top, surface->w - right, bottom - top}};
+  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+  for (const SDL_Rect& rect : around) {
+    if (rect.w > 0 && rect.h > 0) SDL_FillRect(surface, &rect, black);
+  }
+}
+
 }  // namespace
 
 bool SdlScreen::Open(const char* title, int width, int height,
@@ -153,7 +169,7 @@ void SdlScreen::PresentToSurface() {
   if (box.width == 0) return;
   const FramePlacement place = PlaceFrame(surface->w, surface->h, width_, height_);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  if (redraw_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (redraw_) FillAround(surface, place, width_, height_);
   ScaleFrame(shown_, width_, box, place, colours, static_cast<uint32_t*>(surface->pixels),
              surface->w, surface->h, surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
