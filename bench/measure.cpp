@@ -5,9 +5,10 @@
 //   entrybox_measure frame [--idle SECONDS] COMMAND [ARGS...]
 //     on the X display in DISPLAY, the milliseconds from its start to its first frame (the
 //     first moment the top-left pixel of the first window it maps is not black) and its
-//     resident memory then: "first_frame_ms=N rss_kib=N"; with --idle, after half a second to
-//     settle, the share of a processor it takes while left alone for SECONDS
-//     (" idle_cpu_percent=N"). Then it ends the program with SIGTERM.
+//     resident memory then, and the moment it was started on the monotonic clock (for
+//     bench/startmarks.cpp's marks): "first_frame_ms=N rss_kib=N start_ns=N"; with --idle,
+//     after half a second to settle, the share of a processor it takes while left alone for
+//     SECONDS (" idle_cpu_percent=N"). Then it ends the program with SIGTERM.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 
 namespace {
 
+// The monotonic clock (CLOCK_MONOTONIC on Linux), which the start marks read too.
 using Clock = std::chrono::steady_clock;
 
 double MillisSince(Clock::time_point start) {
@@ -117,7 +119,10 @@ int MeasureFrame(char** command, double idleSeconds) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   const long rss = StatusKib(pid, "VmRSS:");
-  std::printf("first_frame_ms=%.1f rss_kib=%ld", frameMs, rss);
+  std::printf(
+      "first_frame_ms=%.1f rss_kib=%ld start_ns=%lld", frameMs, rss,
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()));
   if (idleSeconds > 0) {
     // Settle first: what follows the first frame (the rest of the start) is not idling.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

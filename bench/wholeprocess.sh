@@ -13,6 +13,8 @@
 #   start      entrybox start to first frame and memory then | entrybox_barewindow, without a
 #              sound device (SDL_AUDIODRIVER unset, on a machine without one) and with SDL's
 #              dummy device
+#   phases     the same starts taken apart: the means of the phases between the SDL calls
+#              of each program, marked by bench/startmarks.cpp preloaded into both
 #   idle       entrybox's share of a processor while the cursor blinks | the bare window idle,
 #              at scales 1, 2 and 4
 set -euo pipefail
@@ -21,20 +23,24 @@ cd "$(dirname "$0")/.."
 SOURCE=$PWD
 BUILD=build
 RUNS=15
+# A start varies by some milliseconds from run to run (mostly in SDL's own start, the same in
+# both programs), so the starts take more runs for their medians to settle.
+START_RUNS=41
 IDLE_SECONDS=10
 IDLE_RUNS=3
 for arg in "$@"; do
   case "$arg" in
-    --quick) RUNS=1 IDLE_SECONDS=1 IDLE_RUNS=1 ;;
+    --quick) RUNS=1 START_RUNS=1 IDLE_SECONDS=1 IDLE_RUNS=1 ;;
     -*) echo "usage: bench/wholeprocess.sh [BUILD] [--quick]" >&2; exit 2 ;;
     *) BUILD=$arg ;;
   esac
 done
 BUILD=$(cd "$BUILD" && pwd)
 MEASURE=$BUILD/bench/entrybox_measure
+MARKS_LIB=$BUILD/bench/libentrybox_startmarks.so
 for tool in "$MEASURE" "$BUILD/bench/entrybox_barewindow" "$BUILD/bench/entrybox_onepng" \
-  "$BUILD/entrybox" "$BUILD/entrybox-play"; do
-  [ -x "$tool" ] || { echo "bench/wholeprocess.sh: $tool is missing: build first" >&2; exit 2; }
+  "$BUILD/entrybox" "$BUILD/entrybox-play" "$MARKS_LIB"; do
+  [ -e "$tool" ] || { echo "bench/wholeprocess.sh: $tool is missing: build first" >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "bench/wholeprocess.sh: needs Xvfb" >&2; exit 2; }
 
@@ -48,6 +54,8 @@ trap cleanup EXIT
 
 # The value of field NAME=... in a line of entrybox_measure's output.
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
+# The mean of the numbers given.
+mean() { printf '%s\n' "$@" | awk '{ sum += $1 } END { printf "%.2f", sum / NR }'; }
 # The median of the numbers given.
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 row() { # WHAT ENTRYBOX PEER [UNIT]
@@ -82,7 +90,8 @@ stop_xvfb() {
   fi
 }
 
-echo "entrybox whole-process figures: medians of $RUNS runs, $(nproc) processors, $(uname -r)"
+echo "entrybox whole-process figures: medians of $RUNS runs ($START_RUNS for the starts)," \
+  "$(nproc) processors, $(uname -r)"
 grep -m1 'model name' /proc/cpuinfo | sed 's/.*: /  processor: /' || true
 
 # --- The session: entrybox-play against a program that only writes its one PNG -------------
@@ -126,7 +135,7 @@ done
 start_xvfb 1024x768
 for audio in "" dummy; do
   frames=() rsss=() peer_frames=() peer_rsss=()
-  for _ in $(seq "$RUNS"); do
+  for _ in $(seq "$START_RUNS"); do
     out=$(SDL_AUDIODRIVER=$audio "$MEASURE" frame ./entrybox 2>/dev/null)
     frames+=("$(field first_frame_ms "$out")") rsss+=("$(field rss_kib "$out")")
     out=$("$MEASURE" frame "$BUILD/bench/entrybox_barewindow")
@@ -135,6 +144,53 @@ for audio in "" dummy; do
   header "start: entrybox | entrybox_barewindow, ${audio:-no} sound device${audio:+ (SDL_AUDIODRIVER=dummy)}"
   row "start to first frame" "$(median "${frames[@]}")" "$(median "${peer_frames[@]}")" ms
   row "memory at the first frame" "$(median "${rsss[@]}")" "$(median "${peer_rsss[@]}")" KiB
+done
+
+# --- The start taken apart ----------------------------------------------------------------------
+# The same starts with bench/startmarks.cpp preloaded into both programs, which marks where each
+# one's SDL calls begin and end. A run's phases, in milliseconds, are printed as one line, and
+# the whole start last. The table gives their means, which add up to the whole start's mean as
+# medians would not.
+phases_of() { # MARKS_FILE MEASURE_OUTPUT
+  awk -v start="$(field start_ns "$2")" -v total="$(field first_frame_ms "$2")" '
+    $2 < start { next }  # marks of the measuring tool itself (the library is preloaded there too)
+    $1 == "loaded" { loaded = $2 }
+    $1 == "init_start" && !window { begun = $2 }
+    $1 == "init_end" && !window { init += $2 - begun }
+    $1 == "window_start" { window = $2 }
+    $1 == "window_end" { made = $2 }
+    $1 == "frame_start" { frame = $2 }
+    END {
+      if (!frame) { print "bench/wholeprocess.sh: no first frame was marked" > "/dev/stderr"; exit 1 }
+      ms = 1e-6
+      printf "%.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", (loaded - start) * ms, init * ms,
+        (window - loaded - init) * ms, (made - window) * ms, (frame - made) * ms,
+        total - (frame - start) * ms, total
+    }' "$1"
+}
+
+start_xvfb 1024x768
+mine=() peer=()
+for _ in $(seq "$START_RUNS"); do
+  rm -f "$WORK/marks"
+  out=$(ENTRYBOX_START_MARKS=$WORK/marks LD_PRELOAD=$MARKS_LIB SDL_AUDIODRIVER=dummy \
+    "$MEASURE" frame ./entrybox 2>/dev/null)
+  mine+=("$(phases_of "$WORK/marks" "$out")")
+  rm -f "$WORK/marks"
+  out=$(ENTRYBOX_START_MARKS=$WORK/marks LD_PRELOAD=$MARKS_LIB \
+    "$MEASURE" frame "$BUILD/bench/entrybox_barewindow")
+  peer+=("$(phases_of "$WORK/marks" "$out")")
+done
+header "start, phase by phase (SDL_AUDIODRIVER=dummy, means of $START_RUNS runs)"
+column=1
+for what in "loading the program and its libraries" "SDL_Init and SDL_InitSubSystem" \
+  "the program's own work before its window" "SDL_CreateWindow" \
+  "the window made to the first frame sent" "the first frame sent to seen" \
+  "the whole start"; do
+  # shellcheck disable=SC2046
+  row "$what" "$(mean $(printf '%s\n' "${mine[@]}" | cut -d' ' -f$column))" \
+    "$(mean $(printf '%s\n' "${peer[@]}" | cut -d' ' -f$column))" ms
+  column=$((column + 1))
 done
 
 # --- Idle while the cursor blinks, at scales 1, 2 and 4 ---------------------------------------
