@@ -43,7 +43,7 @@ void BM_CursorBlinkFrame(benchmark::State& state) {
     colour = colour == 15 ? 4 : 15;
     std::memset(&video[95 * kWidth + 30], colour, 9);
     const FrameBox box = TakeChanges(surface, shown, false);
-    ScaleFrame(shown, kWidth, box, {scale, 0, 0}, Colours(), out.as<uint32_t>(), kWidth * scale,
+    ScaleFrame(surface, box, {scale, 0, 0}, Colours(), out.as<uint32_t>(), kWidth * scale,
                kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
@@ -56,8 +56,8 @@ void BM_ScaleWholeFrame(benchmark::State& state) {
   const std::vector<uint8_t> shown(kWidth * kHeight, 3);
   const PageBuffer out(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4);
   for (auto _ : state) {
-    ScaleFrame(shown, kWidth, {0, 0, kWidth, kHeight}, {scale, 0, 0}, Colours(), out.as<uint32_t>(),
-               kWidth * scale, kHeight * scale, kWidth * scale);
+    ScaleFrame({shown.data(), kWidth, kHeight, kWidth}, {0, 0, kWidth, kHeight}, {scale, 0, 0},
+               Colours(), out.as<uint32_t>(), kWidth * scale, kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * out.size());

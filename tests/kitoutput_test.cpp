@@ -224,8 +224,8 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   };
   for (const Case& c : cases) {
     ScaledOutput output(c.outWidth, c.outHeight, c.outWidth + 3);
-    ScaleFrame(shown, 4, c.box, c.place, colours, output.out(), c.outWidth, c.outHeight,
-               output.pitch);
+    ScaleFrame({shown.data(), 4, 3, 4}, c.box, c.place, colours, output.out(), c.outWidth,
+               c.outHeight, output.pitch);
     EXPECT_TRUE(output.GuardsIntact()) << c.what;
     for (int y = 0; y < c.outHeight; ++y) {
       for (int x = 0; x < c.outWidth; ++x) {
@@ -269,8 +269,8 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
       const int outWidth = kWidth * scale + 5, outHeight = kHeight * scale + 1;
       ScaledOutput output(outWidth, outHeight, outWidth + 3);
       const FramePlacement place{scale, 2, 1};
-      ScaleFrame(shown, kWidth, box, place, colours, output.out(), outWidth, outHeight,
-                 output.pitch);
+      ScaleFrame({shown.data(), kWidth, kHeight, kWidth}, box, place, colours, output.out(),
+                 outWidth, outHeight, output.pitch);
       EXPECT_TRUE(output.GuardsIntact()) << "scale " << scale << " box x " << box.x;
       for (int y = 0; y < outHeight; ++y) {
         for (int x = 0; x < outWidth; ++x) {

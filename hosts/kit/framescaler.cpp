@@ -99,7 +99,7 @@ __attribute__((target("avx2"))) int ScaleRowAvx2(const uint8_t* from, int count,
 
 }  // namespace
 
-void ScaleFrame(const std::vector<uint8_t>& shown, int width, FrameBox box, FramePlacement place,
+void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
                 const std::array<uint32_t, 16>& colours, uint32_t* out, int outWidth, int outHeight,
                 int outPitch) {
   const int s = place.scale;
@@ -114,7 +114,7 @@ void ScaleFrame(const std::vector<uint8_t>& shown, int width, FrameBox box, Fram
     const int outTop = place.y + y * s;
     if (outTop < 0 || outTop + s > outHeight) continue;
     uint32_t* row = out + static_cast<std::ptrdiff_t>(outTop) * outPitch + outLeft;
-    const uint8_t* from = &shown[static_cast<size_t>(y) * width] + firstX;
+    const uint8_t* from = screen.pixels + static_cast<std::ptrdiff_t>(y) * screen.pitch + firstX;
     const int count = endX - firstX;
     // The rows below the first that it wrote already.
     int copied = 1;

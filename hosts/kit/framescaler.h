@@ -27,10 +27,10 @@ FramePlacement PlaceFrame(int outWidth, int outHeight, int width, int height);
 // box of pixels that differed; the whole screen when Everything.
 FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool everything);
 
-// Writes Box of Shown (Width colour numbers a row) at Place into Out (OutWidth x OutHeight
-// pixels, OutPitch pixels a row), each colour number as Colours gives it. Output rows or
-// columns outside Out are left out.
-void ScaleFrame(const std::vector<uint8_t>& shown, int width, FrameBox box, FramePlacement place,
+// Writes Box of Screen's colour numbers (video memory itself, or the copy TakeChanges keeps)
+// at Place into Out (OutWidth x OutHeight pixels, OutPitch pixels a row), each colour number
+// as Colours gives it. Output rows or columns outside Out are left out.
+void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
                 const std::array<uint32_t, 16>& colours, uint32_t* out, int outWidth, int outHeight,
                 int outPitch);
 

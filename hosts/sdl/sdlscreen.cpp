@@ -165,16 +165,22 @@ void SdlScreen::PresentToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
   const std::array<uint32_t, 16> colours = Colours(surface->format);
-  const FrameBox box = TakeChanges(VideoScreen(), shown_, redraw_);
-  if (box.width == 0) return;
+  // A whole frame is scaled from video memory itself, and the copy later frames are compared
+  // with is taken once it is sent: the copy's first pages cost a third of a millisecond, which
+  // the first frame need not wait for.
+  const ScreenView video = VideoScreen();
+  const FrameBox box =
+      redraw_ ? FrameBox{0, 0, video.width, video.height} : TakeChanges(video, shown_, false);
+  if (box.width == 0 || box.height == 0) return;
   const FramePlacement place = PlaceFrame(surface->w, surface->h, width_, height_);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (redraw_) FillAround(surface, place, width_, height_);
-  ScaleFrame(shown_, width_, box, place, colours, static_cast<uint32_t*>(surface->pixels),
-             surface->w, surface->h, surface->pitch / 4);
+  ScaleFrame(video, box, place, colours, static_cast<uint32_t*>(surface->pixels), surface->w,
+             surface->h, surface->pitch / 4);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (redraw_) {
     SDL_UpdateWindowSurface(window_);
+    TakeChanges(video, shown_, true);
   } else {
     const SDL_Rect out{place.x + box.x * place.scale, place.y + box.y * place.scale,
                        box.width * place.scale, box.height * place.scale};
@@ -183,7 +189,7 @@ void SdlScreen::PresentToSurface() {
 }
 
 void SdlScreen::PresentWithRenderer() {
-  TakeChanges(VideoScreen(), shown_, true);
+  const ScreenView video = VideoScreen();
   SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
   if (format == nullptr) return;
   const std::array<uint32_t, 16> colours = Colours(format);
@@ -191,8 +197,8 @@ void SdlScreen::PresentWithRenderer() {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
-    ScaleFrame(shown_, width_, {0, 0, width_, height_}, {}, colours, static_cast<uint32_t*>(texels),
-               width_, height_, pitch / 4);
+    ScaleFrame(video, {0, 0, video.width, video.height}, {}, colours,
+               static_cast<uint32_t*>(texels), width_, height_, pitch / 4);
     SDL_UnlockTexture(texture_);
   }
   int outWidth = 0, outHeight = 0;
@@ -203,6 +209,7 @@ void SdlScreen::PresentWithRenderer() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &out);
   SDL_RenderPresent(renderer_);
+  TakeChanges(video, shown_, true);
 }
 
 void SdlScreen::WindowEvent(const SDL_WindowEvent& event) {

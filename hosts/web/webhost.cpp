@@ -54,7 +54,7 @@ class PageScreen {
     const FrameBox box = TakeChanges(video, shown_, everything_);
     changed_ = everything_ = false;
     if (box.width == 0 || box.height == 0) return;
-    ScaleFrame(shown_, video.width, box, FramePlacement{}, colours_, pixels_.data(), kVideoMaxWidth,
+    ScaleFrame(video, box, FramePlacement{}, colours_, pixels_.data(), kVideoMaxWidth,
                kVideoMaxHeight, kVideoMaxWidth);
     entrybox_present(pixels_.data(), box.x, box.y, box.width, box.height);
   }
