@@ -90,7 +90,7 @@ class WindowHost : public Host {
         }
       }
       screen_.Present();
-      OpenSpeakerOnce();
+      AfterFirstFrame();
       const uint64_t now = Now();
       if (now >= end) {
         // What the machine overslept is not the program's time.
@@ -112,7 +112,7 @@ class WindowHost : public Host {
     }
     if (!PumpEvents()) {
       screen_.Present();
-      OpenSpeakerOnce();
+      AfterFirstFrame();
       SDL_Event event;
       if (SDL_WaitEvent(&event)) Handle(event);
       PumpEvents();
@@ -127,7 +127,7 @@ class WindowHost : public Host {
 
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
     if (!screen_.Open("entrybox", width, height, palette)) return false;
-    WatchX11Window(screen_.Window());
+    watched_ = false;
     return true;
   }
   void ScreenChanged() override {
@@ -165,14 +165,21 @@ class WindowHost : public Host {
   }
 
  private:
-  // The speaker is opened once, when the first frame is on the screen, so that looking for an
-  // audio device (which takes milliseconds, and more when there is none) never delays it. Keys
-  // reach the program only after that, and with them the first tone. A run without a display
-  // needs no speaker either.
-  void OpenSpeakerOnce() {
-    if (speakerTried_ || !screen_.IsOpen()) return;
-    speakerTried_ = true;
-    speaker_.Open();
+  // What waits until a window's first frame is on the screen, so that it never delays it: the
+  // watch for the window's destruction from outside (a round trip to the display), and once
+  // for the whole run the speaker (looking for an audio device takes milliseconds, and more
+  // when there is none). Keys reach the program only after that, and with them the first
+  // tone. A run without a display needs neither.
+  void AfterFirstFrame() {
+    if (!screen_.IsOpen()) return;
+    if (!watched_) {
+      watched_ = true;
+      WatchX11Window(screen_.Window());
+    }
+    if (!speakerTried_) {
+      speakerTried_ = true;
+      speaker_.Open();
+    }
   }
 
   // Handles every event waiting; true when any arrived. A window that has gone from under
@@ -278,7 +285,7 @@ class WindowHost : public Host {
     for (;;) {
       PumpEvents();
       screen_.Present();
-      OpenSpeakerOnce();
+      AfterFirstFrame();
       const uint64_t now = Now();
       if (now >= dueHost) break;
       Idle(dueHost - now);
@@ -302,6 +309,7 @@ class WindowHost : public Host {
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
   bool speakerTried_ = false;
+  bool watched_ = false;  // the window's destruction from outside is watched
 };
 
 constexpr const char* kSummary =
