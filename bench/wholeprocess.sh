@@ -23,9 +23,11 @@ cd "$(dirname "$0")/.."
 SOURCE=$PWD
 BUILD=build
 RUNS=15
-# A start varies by some milliseconds from run to run (mostly in SDL's own start, the same in
-# both programs), so the starts take more runs for their medians to settle.
-START_RUNS=41
+# A start varies by a third of itself from run to run (mostly in SDL's own start, the same in
+# both programs), where the gap between the programs is a few percent: with 41 runs the ratio
+# of the medians still moved between 1.04 and 1.13 from one run of this script to the next.
+# A start takes a tenth of a second, so the starts take many runs.
+START_RUNS=201
 IDLE_SECONDS=10
 IDLE_RUNS=3
 for arg in "$@"; do
