@@ -3,10 +3,11 @@
 // browser showing a static page with that frame as a PNG (medians of 15 navigations each, taken
 // in turns in one run), and the main thread's share while the cursor blinks.
 //
-//   node bench/web_budget.mjs
+//   node bench/web_budget.mjs [BUILD] [--quick]
 //
-// After tools/dev web or tools/dev test; the places default to build/ and build-web/ (see
-// tests/web/browserkit.mjs for the variables that move them).
+// After tools/dev web or tools/dev test; the places default to BUILD (build/) and BUILD-web/
+// (tests/web/browserkit.mjs's variables still move them). --quick takes one navigation of each
+// and one second of blinking, which is how CI keeps it working.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -14,15 +15,23 @@ import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-process.env.ENTRYBOX_WEB_DIR ??= path.join(top, 'build-web');
-process.env.ENTRYBOX_PLAY ??= path.join(top, 'build', 'entrybox-play');
-process.env.ENTRYBOX_DATA_DIR ??= path.join(top, 'build');
+const args = process.argv.slice(2);
+if (args.some((arg) => arg.startsWith('-') && arg !== '--quick') ||
+    args.filter((arg) => arg !== '--quick').length > 1) {
+  console.error('usage: node bench/web_budget.mjs [BUILD] [--quick]');
+  process.exit(2);
+}
+const quick = args.includes('--quick');
+const build = path.resolve(args.find((arg) => arg !== '--quick') ?? path.join(top, 'build'));
+process.env.ENTRYBOX_WEB_DIR ??= `${build}-web`;
+process.env.ENTRYBOX_PLAY ??= path.join(build, 'entrybox-play');
+process.env.ENTRYBOX_DATA_DIR ??= build;
 
 const {launchBrowser, playNative, servePage} = await import('../tests/web/browserkit.mjs');
 const {pageUrl, serve} = await import('../hosts/web/serve.mjs');
 
-const kRuns = 15;
-const kIdleSeconds = 5;
+const kRuns = quick ? 1 : 15;
+const kIdleSeconds = quick ? 1 : 5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
