@@ -49,7 +49,7 @@ command -v Xvfb >/dev/null || { echo "bench/wholeprocess.sh: needs Xvfb" >&2; ex
 WORK=$(mktemp -d)
 XVFB_PID=
 cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  stop_xvfb
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -71,18 +71,19 @@ header() {
   printf "  %-46s %10s %10s %7s\n" "" "entrybox" "peer" "ratio"
 }
 
-# Starts a private Xvfb of WIDTHxHEIGHT on the first free display and points DISPLAY at it.
+# Starts a private Xvfb of WIDTHxHEIGHT and points DISPLAY at it. The server chooses a free
+# display itself and writes its number once it takes connections (-displayfd).
 start_xvfb() {
   stop_xvfb
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  rm -f "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  for _ in $(seq 200); do
+    [ -s "$WORK/display" ] && break
     sleep 0.05
   done
-  export DISPLAY=":$n"
+  [ -s "$WORK/display" ] || { echo "bench/wholeprocess.sh: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(tr -d '\n' <"$WORK/display")"
 }
 stop_xvfb() {
   if [ -n "$XVFB_PID" ]; then
@@ -156,7 +157,7 @@ done
 phases_of() { # MARKS_FILE MEASURE_OUTPUT
   awk -v start="$(field start_ns "$2")" -v total="$(field first_frame_ms "$2")" '
     $2 < start { next }  # marks of the measuring tool itself (the library is preloaded there too)
-    $1 == "loaded" { loaded = $2 }
+    $1 == "loaded" && !loaded { loaded = $2 }  # the first: processes it starts mark theirs later
     $1 == "init_start" && !window { begun = $2 }
     $1 == "init_end" && !window { init += $2 - begun }
     $1 == "window_start" { window = $2 }
