@@ -21,24 +21,24 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Writes all of Bytes to Fd; false with errno set on a failure.
+// Bytes gathered before a write.
+constexpr size_t kBufferBytes = 65536;
+
+}  // namespace
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
       return false;
     }
     done += static_cast<size_t>(wrote);
   }
   return true;
 }
-
-// Bytes gathered before a write.
-constexpr size_t kBufferBytes = 65536;
-
-}  // namespace
 
 AtomicFile::~AtomicFile() {
   Abandon();

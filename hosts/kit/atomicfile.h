@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// Writes all of Bytes to the open descriptor Fd, going on after a signal interrupts it; false,
+// with errno set, when a write fails (ENOSPC when the file takes nothing more).
+bool WriteAll(int fd, std::span<const uint8_t> bytes);
+
 // Writes Bytes to Path atomically; false, with Reason (the system's message, e.g. "No space
 // left on device"), when any step fails, and then nothing is left behind.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,

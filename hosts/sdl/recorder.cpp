@@ -95,23 +95,17 @@ std::string SessionRecorder::Millis(uint64_t micros) {
 }
 
 void SessionRecorder::Append(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(fd_, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      const int error = wrote < 0 ? errno : ENOSPC;
-      // A line cut short would make the script fail on it: the file ends at the last whole one.
-      if (done > 0 && ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
-        // Nothing more can be done about a file that can neither grow nor shrink.
-      }
-      std::fprintf(stderr, "entrybox: cannot write the recording '%s' (%s); it ends here\n",
-                   path_.c_str(), std::strerror(error));
-      close(fd_);
-      fd_ = -1;
-      return;
+  if (!WriteAll(fd_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+    const int error = errno;
+    // A line cut short would make the script fail on it: the file ends at the last whole one.
+    if (ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+      // Nothing more can be done about a file that can neither grow nor shrink.
     }
-    done += static_cast<size_t>(wrote);
+    std::fprintf(stderr, "entrybox: cannot write the recording '%s' (%s); it ends here\n",
+                 path_.c_str(), std::strerror(error));
+    close(fd_);
+    fd_ = -1;
+    return;
   }
   written_ += text.size();
 }

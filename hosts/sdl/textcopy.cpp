@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "hosts/kit/atomicfile.h"
+
 namespace {
 
 // An unlinked temporary file, open for reading and writing; -1 when none can be made.
@@ -17,15 +19,6 @@ int TemporaryFile() {
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) unlink(name.c_str());
   return fd;
-}
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
 }
 
 std::string ReadAll(int fd) {
@@ -60,7 +53,8 @@ void TextCopy::Finish() {
       dup2(saved_[i], i + 1);
       close(saved_[i]);
       text_[i] = ReadAll(kept_[i]);
-      WriteAll(i + 1, text_[i]);
+      // What cannot be handed back still shows in the message box.
+      WriteAll(i + 1, {reinterpret_cast<const uint8_t*>(text_[i].data()), text_[i].size()});
     }
     if (kept_[i] >= 0) close(kept_[i]);
     saved_[i] = kept_[i] = -1;
