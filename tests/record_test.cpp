@@ -239,12 +239,17 @@ TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
   recorder.Key(Key('a'), 1500);
   recorder.Screenshot("shots/entrybox-0001.png", 2500);
   recorder.Screenshot("odd #name.png", 2500);
+  recorder.Screenshot("#shots/entrybox-0001.png", 2500);  // the whole line a comment
+  recorder.Screenshot(" shots/entrybox-0001.png", 2500);  // a snap of another file
+  recorder.Screenshot("shots/entrybox-0001.png\nbreak", 2500);
   recorder.Close(100'000, "the program ended with exit code 0");
   const std::string text = TextOf(path);
   EXPECT_TRUE(text.starts_with("# entrybox 9.9 recording, ")) << text;
   EXPECT_TRUE(
       text.ends_with("wait 1.5\ntype a\nwait 1\nsnap shots/entrybox-0001.png\n"
-                     "# a screenshot a script cannot name\nwait 97.5\n"
+                     "# a screenshot a script cannot name\n# a screenshot a script cannot name\n"
+                     "# a screenshot a script cannot name\n# a screenshot a script cannot name\n"
+                     "wait 97.5\n"
                      "# the program ended with exit code 0\n"))
       << text;
   EXPECT_FALSE(Parse(ReadBytes(path)).error);

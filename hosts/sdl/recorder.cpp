@@ -13,6 +13,7 @@
 #include "hosts/kit/atomicfile.h"
 #include "hosts/kit/keynames.h"
 #include "hosts/kit/pckeys.h"
+#include "hosts/kit/script.h"
 
 SessionRecorder::~SessionRecorder() {
   if (fd_ >= 0) close(fd_);
@@ -47,14 +48,15 @@ void SessionRecorder::Key(const KeyAction& action, uint64_t micros) {
 
 void SessionRecorder::Screenshot(const std::string& path, uint64_t micros) {
   if (fd_ < 0) return;
-  // A snap takes the rest of its line, up to a comment or trailing spaces.
-  bool nameable = !path.empty() && path.back() != ' ';
-  for (size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    nameable &= c >= 32 && c <= 126 && !(c == '#' && i > 0 && path[i - 1] == ' ');
-  }
-  Append(WaitUntil(micros) +
-         (nameable ? "snap " + path : std::string("# a screenshot a script cannot name")) + "\n");
+  // The script's own reader says whether a snap line names exactly this file: what it drops
+  // (a comment, spaces at either end) or refuses must not change the file a replay writes.
+  const std::string snap = "snap " + path + "\n";
+  const ParsedScript parsed =
+      ParseScript({reinterpret_cast<const uint8_t*>(snap.data()), snap.size()});
+  const bool nameable = !parsed.error && parsed.steps.size() == 1 &&
+                        parsed.steps[0].kind == ScriptStep::Kind::kSnap &&
+                        parsed.steps[0].path == path;
+  Append(WaitUntil(micros) + (nameable ? snap : "# a screenshot a script cannot name\n"));
 }
 
 void SessionRecorder::Close(uint64_t micros, const std::string& how) {
