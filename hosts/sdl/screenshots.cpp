@@ -2,13 +2,10 @@
 #include "hosts/sdl/screenshots.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
+#include "hosts/kit/atomicfile.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/screenshot.h"
 
@@ -20,17 +17,9 @@ constexpr int kMaxShots = 9999;
 }  // namespace
 
 bool ScreenshotFolder::CheckWritable(std::string& reason) const {
-  const std::string probe = (folder_.empty() ? std::string() : folder_ + "/") + ".entrybox-XXXXXX";
-  std::vector<char> name(probe.begin(), probe.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  close(fd);
-  unlink(name.data());
-  return true;
+  // The temporary file a shot is written through, made in the folder and dropped again.
+  AtomicFile probe;
+  return probe.Open(folder_.empty() ? std::string("./") : folder_ + "/", reason);
 }
 
 std::string ScreenshotFolder::Take() {
