@@ -11,11 +11,12 @@
 
 #include "hosts/kit/keynames.h"
 #include "hosts/kit/pckeys.h"
+#include "tests/testkit/keys.h"
 
 namespace {
 
-// The entries a US keyboard gives for the key named Code, typed as a browser reports it (Key
-// is KeyboardEvent.key): "code/scan" in hexadecimal, one per entry.
+// What a US keyboard asks for with the key named Code, typed as a browser reports it (Key is
+// KeyboardEvent.key), as Describe gives it: "code/scan" for each entry, or the action's name.
 std::string Typed(std::string_view code, std::string_view key, uint16_t mods = 0) {
   BrowserKeys keys;
   PcKeyboard keyboard;
@@ -24,27 +25,14 @@ std::string Typed(std::string_view code, std::string_view key, uint16_t mods = 0
   if (key.size() == 1 || static_cast<unsigned char>(key[0]) >= 0x80) {
     for (const KeyAction& action : keyboard.TextInput(key)) actions.push_back(action);
   }
-  std::string out;
-  for (const KeyAction& action : actions) {
-    char entry[16];
-    std::snprintf(entry, sizeof entry, "%s%02X/%02X", out.empty() ? "" : " ", action.key.code,
-                  action.key.scan);
-    out += action.kind == KeyAction::Kind::kKey ? entry : " action";
-  }
-  return out;
-}
-
-std::string Entry(std::optional<PcKey> key) {
-  char entry[16];
-  std::snprintf(entry, sizeof entry, "%02X/%02X", key->code, key->scan);
-  return entry;
+  return Describe(actions);
 }
 
 // The entry of the key Name as scripts name it.
 std::string NamedEntry(std::string_view name) {
   const std::optional<std::vector<KeyAction>> actions = KeyActionsForName(name);
   if (!actions || actions->size() != 1) return "no single entry for " + std::string(name);
-  return Entry((*actions)[0].key);
+  return Describe((*actions)[0].key);
 }
 
 TEST(BrowserKeys, EveryWritingSystemKeyTypesItsUsCharacterWithItsScanCode) {
@@ -64,7 +52,8 @@ TEST(BrowserKeys, EveryWritingSystemKeyTypesItsUsCharacterWithItsScanCode) {
       {"Comma", ','},      {"Period", '.'},    {"Slash", '/'},       {"Space", ' '},
   };
   for (const auto& [code, c] : keys) {
-    EXPECT_EQ(Typed(code, std::string(1, c)), Entry(PcKeyForChar(static_cast<unsigned char>(c))))
+    EXPECT_EQ(Typed(code, std::string(1, c)),
+              Describe(PcKeyForChar(static_cast<unsigned char>(c)).value()))
         << code;
   }
 }
@@ -117,28 +106,28 @@ TEST(BrowserKeys, TheNumpadModifiersAndNamesNoPcKeyHas) {
     const char* want;
   };
   for (const Case& c : {
-           Case{"keypad digit with NumLock", "Numpad7", "7", kBrowserNumLock, "37/47"},
-           Case{"keypad digit without: Home", "Numpad7", "Home", 0, "00/47"},
-           Case{"keypad Enter", "NumpadEnter", "Enter", 0, "0D/1C"},
-           Case{"keypad operator", "NumpadAdd", "+", kBrowserNumLock, "2B/4E"},
-           Case{"keypad period, Delete", "NumpadDecimal", "Delete", 0, "00/53"},
-           Case{"Shift: the layout's shifted text", "KeyA", "A", kBrowserShift, "41/1E"},
-           Case{"Ctrl+letter is its control code", "KeyC", "c", kBrowserCtrl, "03/2E"},
-           Case{"Ctrl+letter from the layout's letter", "KeyQ", "a", kBrowserCtrl, "01/10"},
-           Case{"Alt+letter", "KeyX", "x", kBrowserAlt, "00/2D"},
-           Case{"AltGr text goes through", "KeyQ", "@", kBrowserAltGraph, "40/10"},
+           Case{"keypad digit with NumLock", "Numpad7", "7", kBrowserNumLock, "55/47"},
+           Case{"keypad digit without: Home", "Numpad7", "Home", 0, "0/47"},
+           Case{"keypad Enter", "NumpadEnter", "Enter", 0, "13/1C"},
+           Case{"keypad operator", "NumpadAdd", "+", kBrowserNumLock, "43/4E"},
+           Case{"keypad period, Delete", "NumpadDecimal", "Delete", 0, "0/53"},
+           Case{"Shift: the layout's shifted text", "KeyA", "A", kBrowserShift, "65/1E"},
+           Case{"Ctrl+letter is its control code", "KeyC", "c", kBrowserCtrl, "3/2E"},
+           Case{"Ctrl+letter from the layout's letter", "KeyQ", "a", kBrowserCtrl, "1/10"},
+           Case{"Alt+letter", "KeyX", "x", kBrowserAlt, "0/2D"},
+           Case{"AltGr text goes through", "KeyQ", "@", kBrowserAltGraph, "64/10"},
            Case{"AltGr reported as Ctrl+Alt as well", "KeyE", "€",
                 kBrowserAltGraph | kBrowserCtrl | kBrowserAlt, ""},
            Case{"AltGr with Ctrl and Alt, a CP437 character", "Digit2", "é",
-                kBrowserAltGraph | kBrowserCtrl | kBrowserAlt, "82/03"},
-           Case{"Ctrl+Pause is the break", "Pause", "Cancel", kBrowserCtrl, " action"},
-           Case{"Ctrl+ScrollLock too", "ScrollLock", "ScrollLock", kBrowserCtrl, " action"},
-           Case{"Alt+Enter is the host's", "Enter", "Enter", kBrowserAlt, " action"},
-           Case{"the ISO key beside left Shift", "IntlBackslash", "<", 0, "3C/56"},
-           Case{"a layout's text on a key the US keyboard has", "Semicolon", "ö", 0, "94/27"},
-           Case{"the yen key: its text without a scan code", "IntlYen", "¥", 0, "9D/00"},
-           Case{"a name no browser gives", "Keya", "a", 0, "61/00"},
-           Case{"no code at all (an input method)", "", "ü", 0, "81/00"},
+                kBrowserAltGraph | kBrowserCtrl | kBrowserAlt, "130/03"},
+           Case{"Ctrl+Pause is the break", "Pause", "Cancel", kBrowserCtrl, "break"},
+           Case{"Ctrl+ScrollLock too", "ScrollLock", "ScrollLock", kBrowserCtrl, "break"},
+           Case{"Alt+Enter is the host's", "Enter", "Enter", kBrowserAlt, "toggle"},
+           Case{"the ISO key beside left Shift", "IntlBackslash", "<", 0, "60/56"},
+           Case{"a layout's text on a key the US keyboard has", "Semicolon", "ö", 0, "148/27"},
+           Case{"the yen key: its text without a scan code", "IntlYen", "¥", 0, "157/00"},
+           Case{"a name no browser gives", "Keya", "a", 0, "97/00"},
+           Case{"no code at all (an input method)", "", "ü", 0, "129/00"},
            Case{"a lone modifier", "ShiftLeft", "Shift", kBrowserShift, ""},
        }) {
     EXPECT_EQ(Typed(c.code, c.key, c.mods), c.want) << c.name;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "hosts/kit/cp437.h"
+#include "tests/testkit/keys.h"
 
 namespace {
 
@@ -132,32 +132,13 @@ Event FocusLost() {
   return {Event::kFocusLost, {}, {}};
 }
 
-std::string Describe(const KeyAction& action) {
-  switch (action.kind) {
-    case KeyAction::Kind::kBreak:
-      return "break";
-    case KeyAction::Kind::kToggleFullscreen:
-      return "toggle";
-    case KeyAction::Kind::kPrintScreen:
-      return "print";
-    case KeyAction::Kind::kKey:
-      break;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%d/%02X", action.key.code, action.key.scan);
-  return text;
-}
-
 // Everything a fresh keyboard asks for over Events, as "code/scan" (code in decimal, scan in
 // hex), "break", "toggle" and "print", separated by spaces.
 std::string Entries(const std::vector<Event>& events) {
   PcKeyboard keyboard;
-  std::string out;
-  auto add = [&](const std::vector<KeyAction>& actions) {
-    for (const KeyAction& action : actions) {
-      if (!out.empty()) out += ' ';
-      out += Describe(action);
-    }
+  std::vector<KeyAction> actions;
+  auto add = [&](const std::vector<KeyAction>& more) {
+    actions.insert(actions.end(), more.begin(), more.end());
   };
   for (const Event& e : events) {
     switch (e.type) {
@@ -178,7 +159,7 @@ std::string Entries(const std::vector<Event>& events) {
         break;
     }
   }
-  return out;
+  return Describe(actions);
 }
 
 // A named sequence of events and everything it must enter.
