@@ -53,6 +53,17 @@ std::string Text(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The environment entrybox runs in: the child's own, DISPLAY=Display unless that is empty, and
+// SDL's audio driver Driver, which for "disk" writes the sound to the file Audio.
+std::vector<std::string> ProgramEnvironment(const std::string& display, const std::string& driver,
+                                            const std::string& audio = "") {
+  std::vector<std::string> env = ChildEnvironment();
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  env.push_back("SDL_AUDIODRIVER=" + driver);
+  if (driver == "disk") env.push_back("SDL_DISKAUDIOFILE=" + audio);
+  return env;
+}
+
 // One click of the speaker in the audio: where it is loud, and how loud.
 struct Click {
   size_t first = 0;    // first sample above half the peak
@@ -109,25 +120,22 @@ class WindowTest : public testing::Test {
     ASSERT_EQ(x_->error(), "");
   }
 
-  // Starts entrybox with Args on the display, finds its window, waits for the entry box (its
-  // red field at (200, 90)) and gives the window the focus.
-  void Start(const std::vector<std::string>& args = {}) {
-    std::vector<std::string> env = ChildEnvironment();
-    env.push_back("DISPLAY=" + x_->name());
-    env.push_back("SDL_AUDIODRIVER=disk");
-    env.push_back("SDL_DISKAUDIOFILE=" + Audio());
-    program_ = std::make_unique<Process>(
-        Process::Options{kProgram, args, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
+  // Starts entrybox with Args on the display, its sound going to SDL's audio driver Driver
+  // ("disk": to Audio()), finds its window, waits for the entry box and gives the window the
+  // focus.
+  void Start(const std::vector<std::string>& args = {}, const std::string& driver = "disk") {
+    program_ = std::make_unique<Process>(Process::Options{
+        kProgram, args, Environment(driver), ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
     ASSERT_TRUE(program_->started());
     window_ = x_->WaitForWindow("entrybox", kPatience);
     ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << Text(File("err"));
     std::optional<RgbImage> grab;
+    Unscaled shown;
     ASSERT_TRUE(Poll([&] {
-      grab = GrabWindow();
-      const Unscaled shown = grab ? Unscale(*grab, Palette()) : Unscaled{};
-      return shown.screen && shown.screen->pixels[90 * 640 + 200] == 4;
-    })) << "the entry box's red field never showed"
-        << (grab ? "; " + Unscale(*grab, Palette()).why : "; the window cannot be grabbed");
+      shown = Shown(&grab);
+      return shown.screen && BoxOpen(*shown.screen);
+    })) << "the entry box's red field never showed; "
+        << shown.why;
     EXPECT_EQ(x_->TopLevels("entrybox").size(), 1u);
     if (args.empty()) {
       const int s = WindowScale(grab->width, grab->height);
@@ -147,6 +155,24 @@ class WindowTest : public testing::Test {
       grab = x_->Grab(window_);
     }
     return grab;
+  }
+
+  // The screen the window shows now, or why it shows none, read in the standard palette: the
+  // colours of the headless runner's screens, which the window must show exactly. Grabbed,
+  // when given, gets the grab it was read from.
+  Unscaled Shown(std::optional<RgbImage>* grabbed = nullptr) {
+    const std::optional<RgbImage> grab = GrabWindow();
+    if (grabbed) *grabbed = grab;
+    if (!grab) return {std::nullopt, "the window cannot be grabbed"};
+    return Unscale(*grab, StandardPalette());
+  }
+  // Whether Screen shows the entry box: its red field at (200, 90).
+  static bool BoxOpen(const PalettePng& screen) { return screen.pixels[90 * 640 + 200] == 4; }
+
+  // The environment the program runs in on this display, its sound going to SDL's audio
+  // driver Driver ("disk": to Audio()).
+  std::vector<std::string> Environment(const std::string& driver) const {
+    return ProgramEnvironment(x_->name(), driver, Audio());
   }
 
   // Runs xdotool on the display; a test failure when it fails.
@@ -195,11 +221,6 @@ class WindowTest : public testing::Test {
     return true;
   }
 
-  // The colours of the headless runner's screens, which the window must show exactly.
-  static const std::vector<PngRgb>& Palette() {
-    static const std::vector<PngRgb> palette = HeadlessResult({}).palette;
-    return palette;
-  }
   // Whether the disk audio holds Count clicks, each a steady pulse of 2 to 5 ms (the click is
   // 3 ms).
   testing::AssertionResult ClicksAreRight(size_t count) const {
@@ -375,10 +396,7 @@ TEST_F(WindowTest, WithoutATerminalAFailureShowsAMessageBox) {
   const std::filesystem::path fontOnly = File("font-only");
   std::filesystem::create_directories(fontOnly);
   std::filesystem::copy_file(ENTRYBOX_BUILD_DIR "/LITT.CHR", fontOnly / "LITT.CHR");
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("DISPLAY=" + x_->name());
-  env.push_back("SDL_AUDIODRIVER=disk");
-  env.push_back("SDL_DISKAUDIOFILE=" + Audio());
+  const std::vector<std::string> env = Environment("disk");
   for (const bool terminal : {true, false}) {
     std::vector<std::string> args = {"--dir", fontOnly.string()};
     if (!terminal) args.push_back("--no-terminal");
@@ -444,9 +462,8 @@ TEST_P(EndingTest, EndsWith255) {
     case EndingCase::kDestroyedAtRest:
       Xdo({"key", "Return"});
       ASSERT_TRUE(Poll([&] {
-        const std::optional<RgbImage> grab = GrabWindow();
-        const Unscaled shown = grab ? Unscale(*grab, Palette()) : Unscaled{};
-        return shown.screen && shown.screen->pixels[90 * 640 + 200] != 4;
+        const Unscaled shown = Shown();
+        return shown.screen && !BoxOpen(*shown.screen);
       })) << "the box never closed";
       // Without the focus nothing at all comes to the window once it is gone, and nothing is
       // drawn on the result screen: only the server's word of the destruction can end it.
@@ -492,14 +509,12 @@ void Pause(int ms) {
   std::this_thread::sleep_for(milliseconds(ms));
 }
 
-// The steps of the script file at Path, with a test failure when it does not parse.
+// The steps of the script file at Path, with a test failure naming the file and showing it
+// when it does not parse.
 std::vector<ScriptStep> ScriptAt(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadBytes(path);
-  const ParsedScript script = ParseScript(bytes);
-  EXPECT_FALSE(script.error) << path << ":" << script.error->line << ": " << script.error->message
-                             << "\n"
-                             << std::string(bytes.begin(), bytes.end());
-  return script.steps;
+  const std::string text = Text(path);
+  SCOPED_TRACE(path + ":\n" + text);
+  return Steps(text);
 }
 
 // A session recorded with keys at irregular moments (one during a blink delay, a burst faster
@@ -525,9 +540,8 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
   // The result screen, once the box has taken every key and gone.
   std::optional<PalettePng> before;
   ASSERT_TRUE(Poll([&] {
-    const std::optional<RgbImage> grab = GrabWindow();
-    before = grab ? Unscale(*grab, Palette()).screen : std::nullopt;
-    return before && before->pixels[90 * 640 + 200] != 4;
+    before = Shown().screen;
+    return before && !BoxOpen(*before);
   })) << "the box never closed";
   Xdo({"key", "Escape"});
   ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
@@ -620,9 +634,7 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
       {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
   };
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("DISPLAY=" + x_->name());
-  env.push_back("SDL_AUDIODRIVER=dummy");
+  const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
     WriteBytes(File("r.play"), std::vector<uint8_t>(c.script.begin(), c.script.end()));
     Process program({kProgram,
@@ -676,47 +688,16 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   EXPECT_FALSE(std::filesystem::exists(d + "/r.play"));
 }
 
-// Without a display graphics cannot start: the program's own error line and exit code 1, and
-// one line on standard error pointing at the headless runner.
-TEST(WindowNoDisplay, ExitsWith1AndSaysSo) {
-  ScratchDir dir("window");
-  const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("SDL_AUDIODRIVER=disk");
-  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
-  Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
-  EXPECT_EQ(program.Wait(kPatience), std::optional<int>(1)) << "nullopt: still running";
-  EXPECT_EQ(Text(out), "BGI Error: Graphics not initialized (use InitGraph)\n");
-  const std::string err = Text(errPath);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_TRUE(err.ends_with("\n")) << err;
-  EXPECT_NE(err.find("entrybox-play"), std::string::npos) << err;
-}
-
-// Without a terminal and without a display, the box cannot be shown either: standard error
-// (a desktop session's log) says so after the program's lines.
-TEST(WindowNoDisplay, WithoutATerminalSaysTheBoxCannotBeShown) {
-  ScratchDir dir("window");
-  const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("SDL_AUDIODRIVER=disk");
-  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
-  Process program({kProgram, {"--no-terminal"}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
-  EXPECT_EQ(program.Wait(kPatience), std::optional<int>(1)) << "nullopt: still running";
-  EXPECT_EQ(Text(out), "BGI Error: Graphics not initialized (use InitGraph)\n");
-  const std::string err = Text(errPath);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
-  EXPECT_NE(err.find("entrybox: cannot show the message box"), std::string::npos) << err;
-}
-
 // ---- Failures to start -----------------------------------------------------------------------
 
 struct StartFailureCase {
   const char* name;
-  std::vector<std::string> env;  // besides PATH, HOME and the sanitizers' options
+  std::vector<std::string> args;
+  std::vector<std::string> env;  // besides PATH, HOME, the sanitizers' options and the audio
   int exitCode;
   const char* out;   // standard output, whole
-  const char* says;  // what the one line on standard error holds
+  int lines;         // the lines on standard error, the first of them the host's own
+  const char* says;  // what standard error holds
 };
 
 void PrintTo(const StartFailureCase& c, std::ostream* os) {
@@ -725,27 +706,29 @@ void PrintTo(const StartFailureCase& c, std::ostream* os) {
 
 class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 
-// SDL that cannot start, a window SDL cannot open (both made to fail by a preloaded library)
-// and a display that does not answer: exit 1, with graphics' own line where the program got as
-// far as InitGraph, and one line of the host's own naming the cause.
-TEST_P(StartFailureTest, ExitsWith1AndOneLine) {
+// SDL that cannot start, a window SDL cannot open (both made to fail by a preloaded library),
+// a display that does not answer and none at all: exit 1, with graphics' own line where the
+// program got as far as InitGraph, and a line of the host's own naming the cause. Without a
+// display the line points at the headless runner, and without a terminal as well a second one
+// says the message box cannot be shown either.
+TEST_P(StartFailureTest, ExitsWith1AndSaysWhy) {
   const StartFailureCase& c = GetParam();
   ScratchDir dir("window");
   const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("SDL_AUDIODRIVER=disk");
-  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
+  std::vector<std::string> env =
+      ProgramEnvironment("", "disk", (dir.path() / "audio.raw").string());
   env.insert(env.end(), c.env.begin(), c.env.end());
   // A sanitizer build's runtime must come first among the libraries; the preloaded one is
   // let in before it.
   for (std::string& entry : env) {
     if (entry.rfind("ASAN_OPTIONS=", 0) == 0) entry += ":verify_asan_link_order=0";
   }
-  Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
+  Process program({kProgram, c.args, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
   EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.exitCode)) << "nullopt: still running";
   EXPECT_EQ(Text(out), c.out);
   const std::string err = Text(errPath);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.lines) << err;
+  EXPECT_TRUE(err.ends_with("\n")) << err;
   EXPECT_EQ(err.rfind("entrybox: ", 0), 0u) << err;
   EXPECT_NE(err.find(c.says), std::string::npos) << err;
 }
@@ -754,23 +737,38 @@ constexpr const char* kBgiError = "BGI Error: Graphics not initialized (use Init
 
 INSTANTIATE_TEST_SUITE_P(
     Window, StartFailureTest,
-    testing::Values(StartFailureCase{"sdl_cannot_start",
-                                     {"LD_PRELOAD=" ENTRYBOX_SDLFAIL,
-                                      "ENTRYBOX_TEST_SDL_FAIL=init"},
-                                     1,
-                                     "",
-                                     "cannot start SDL (injected failure)"},
-                    StartFailureCase{"no_window",
-                                     {"LD_PRELOAD=" ENTRYBOX_SDLFAIL,
-                                      "ENTRYBOX_TEST_SDL_FAIL=window", "SDL_VIDEODRIVER=offscreen"},
-                                     1,
-                                     kBgiError,
-                                     "cannot open a window (injected failure)"},
-                    StartFailureCase{"no_display_at_display",
-                                     {"DISPLAY=:1999"},
-                                     1,
-                                     kBgiError,
-                                     "no display answered at DISPLAY=:1999"}),
+    testing::Values(
+        StartFailureCase{"sdl_cannot_start",
+                         {},
+                         {"LD_PRELOAD=" ENTRYBOX_SDLFAIL, "ENTRYBOX_TEST_SDL_FAIL=init"},
+                         1,
+                         "",
+                         1,
+                         "cannot start SDL (injected failure)"},
+        StartFailureCase{"no_window",
+                         {},
+                         {"LD_PRELOAD=" ENTRYBOX_SDLFAIL, "ENTRYBOX_TEST_SDL_FAIL=window",
+                          "SDL_VIDEODRIVER=offscreen"},
+                         1,
+                         kBgiError,
+                         1,
+                         "cannot open a window (injected failure)"},
+        StartFailureCase{"no_display_at_display",
+                         {},
+                         {"DISPLAY=:1999"},
+                         1,
+                         kBgiError,
+                         1,
+                         "no display answered at DISPLAY=:1999"},
+        StartFailureCase{
+            "no_display", {}, {}, 1, kBgiError, 1, "entrybox-play runs the program without one"},
+        StartFailureCase{"no_display_nor_terminal",
+                         {"--no-terminal"},
+                         {},
+                         1,
+                         kBgiError,
+                         2,
+                         "entrybox: cannot show the message box"}),
     [](const testing::TestParamInfo<StartFailureCase>& info) {
       return std::string(info.param.name);
     });
@@ -780,9 +778,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
   ScratchDir dir("window");
   const std::string errPath = (dir.path() / "err").string();
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("SDL_AUDIODRIVER=disk");
-  env.push_back("SDL_DISKAUDIOFILE=" + (dir.path() / "audio.raw").string());
+  const std::vector<std::string> env =
+      ProgramEnvironment("", "disk", (dir.path() / "audio.raw").string());
   Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, "/dev/full", errPath, -1});
   EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << "nullopt: still running";
   const std::string err = Text(errPath);
@@ -793,16 +790,8 @@ TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
 
 // With no audio device the program runs silent: one line says so, and the rest is as ever.
 TEST_F(WindowTest, WithoutAnAudioDeviceItRunsSilent) {
-  std::vector<std::string> env = ChildEnvironment();
-  env.push_back("DISPLAY=" + x_->name());
-  env.push_back("SDL_AUDIODRIVER=none-such");
-  program_ = std::make_unique<Process>(
-      Process::Options{kProgram, {}, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
-  ASSERT_TRUE(program_->started());
-  window_ = x_->WaitForWindow("entrybox", kPatience);
-  ASSERT_NE(window_, 0u) << Text(File("err"));
+  ASSERT_NO_FATAL_FAILURE(Start({}, "none-such"));
   ASSERT_TRUE(Poll([&] { return Text(File("err")).find('\n') != std::string::npos; }));
-  ASSERT_TRUE(x_->Focus(window_, kPatience));
   Xdo({"type", "--delay", "120", "ab"});
   Xdo({"key", "Return"});
   EXPECT_TRUE(Shows("window_silent", HeadlessResult({"type a", "type b"})));
