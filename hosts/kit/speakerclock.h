@@ -38,8 +38,9 @@ class SpeakerClock {
   static constexpr uint64_t kChainMicros = 100000;
   // How long a chain runs on the program's timeline before it is placed afresh.
   static constexpr uint64_t kChainSpanMicros = 500000;
-  // How long the BIOS beep sounds.
+  // How long the BIOS beep sounds, and its pitch.
   static constexpr uint64_t kBeepMicros = 125000;
+  static constexpr unsigned kBeepHz = 896;
 
  private:
   double samplesPerMicro_;

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <deque>
 
+// How loud the hosts play the speaker: about a quarter of full scale.
+constexpr int16_t kSpeakerAmplitude = 8000;
+
 class SpeakerWave {
  public:
   // Which voice a change is for.

@@ -11,13 +11,6 @@
 
 #include "hosts/sdl/quietstderr.h"
 
-namespace {
-
-constexpr int16_t kAmplitude = 8000;  // about a quarter of full scale
-constexpr unsigned kBeepHz = 896;     // the BIOS beep's pitch
-
-}  // namespace
-
 bool SdlSpeaker::Open() {
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
@@ -26,7 +19,7 @@ bool SdlSpeaker::Open() {
   want.samples = kBlockSamples;
   want.callback = Callback;
   want.userdata = this;
-  wave_ = std::make_unique<SpeakerWave>(kSampleRate, kAmplitude);
+  wave_ = std::make_unique<SpeakerWave>(kSampleRate, kSpeakerAmplitude);
   {
     QuietStderr quiet;
     // Without a device the audio system stays up until SDL_Quit: quitting it now would wait
@@ -50,7 +43,7 @@ void SdlSpeaker::Tone(uint64_t micros, uint64_t programMicros, unsigned hz) {
 
 void SdlSpeaker::Beep(uint64_t micros, uint64_t programMicros) {
   if (device_ == 0) return;
-  unsent_.push_back({micros, programMicros, kBeepHz, SpeakerWave::Voice::kBeep});
+  unsent_.push_back({micros, programMicros, SpeakerClock::kBeepHz, SpeakerWave::Voice::kBeep});
   Send();
 }
 

@@ -77,13 +77,12 @@ class PageScreen {
 class PageSpeaker {
  public:
   static constexpr double kLeadSeconds = 0.030;
-  static constexpr int16_t kAmplitude = 8000;  // about a quarter of full scale
 
   // The page's audio output runs at SampleRate from now on.
   void Start(int sampleRate) {
     changes_.reserve(256);
     rate_ = sampleRate;
-    wave_.emplace(sampleRate, kAmplitude);
+    wave_.emplace(sampleRate, kSpeakerAmplitude);
     timing_.emplace(sampleRate, kLeadSeconds * sampleRate);
   }
 
@@ -150,9 +149,6 @@ class PageSpeaker {
   std::vector<float> floats_;
 };
 
-// The BIOS beep's pitch.
-constexpr unsigned kBeepHz = 896;
-
 // While the speaker sounds, waits last at most this long so that it is fed in time.
 constexpr uint64_t kSpeakerWakeMicros = 5000;
 
@@ -208,7 +204,7 @@ class PageHost : public Host {
   // A tone change is only noted while the program runs; the page hears of it when the program
   // waits, so that the program's clock holds no more than the program's own work.
   void Speaker(unsigned hz) override { Change(hz, SpeakerWave::Voice::kProgram); }
-  void Beep() override { Change(kBeepHz, SpeakerWave::Voice::kBeep); }
+  void Beep() override { Change(SpeakerClock::kBeepHz, SpeakerWave::Voice::kBeep); }
 
   void ProgramEnding(int) override {
     screen_.Present();
