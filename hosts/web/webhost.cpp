@@ -80,29 +80,26 @@ class PageSpeaker {
 
   // The page's audio output runs at SampleRate from now on.
   void Start(int sampleRate) {
-    changes_.reserve(256);
     rate_ = sampleRate;
     wave_.emplace(sampleRate, kSpeakerAmplitude);
     timing_.emplace(sampleRate, kLeadSeconds * sampleRate);
   }
 
-  // A change of Voice to Hz at host time Micros (ProgramMicros on the program's clock). It is
-  // placed and rendered at the next Pump, when the program waits: the program's time is its own.
-  void Change(uint64_t micros, uint64_t programMicros, unsigned hz, SpeakerWave::Voice voice) {
-    if (wave_) changes_.push_back({micros, programMicros, hz, voice});
-  }
-
   // True while the wave still has something to play: the host then comes back to Pump soon.
-  bool Busy() const { return wave_ && (!changes_.empty() || !wave_->Idle()); }
+  bool Busy() const { return wave_ && !wave_->Idle(); }
 
-  // Renders what sounds up to half a lead past host time Now; Everything: all there is.
-  void Pump(uint64_t now, bool everything = false) {
+  // Places Changes, the ones made since the last Pump (empties it; before the audio started
+  // they are dropped), and renders what sounds up to half a lead past host time Now;
+  // Everything: all there is.
+  void Pump(uint64_t now, std::vector<SpeakerClock::Change>& changes, bool everything = false) {
     constexpr size_t kMostSamples = 1 << 14;
-    for (const SpeakerClock::Change& change : changes_) {
-      if (wave_->Idle()) Restart(now);
-      timing_->Place(change, HostTimeOfNext(), *wave_);
+    if (wave_) {
+      for (const SpeakerClock::Change& change : changes) {
+        if (wave_->Idle()) Restart(now);
+        timing_->Place(change, HostTimeOfNext(), *wave_);
+      }
     }
-    changes_.clear();
+    changes.clear();
     while (Busy()) {
       const double until = PositionAt(now) + kLeadSeconds / 2 * rate_;
       const uint64_t first = wave_->Position();
@@ -144,7 +141,6 @@ class PageSpeaker {
   uint64_t anchorPosition_ = 0;  // a sample position and the audio and host times it sounds at
   double anchorAudio_ = 0;
   uint64_t anchorHost_ = 0;
-  std::vector<SpeakerClock::Change> changes_;  // made since the last Pump
   std::vector<int16_t> samples_;
   std::vector<float> floats_;
 };
@@ -156,7 +152,7 @@ constexpr uint64_t kSpeakerWakeMicros = 5000;
 class PageHost : public Host {
  public:
   // Room for the changes of many waits, so that noting one never allocates.
-  PageHost() { tones_.reserve(256); }
+  PageHost() { pending_.reserve(256); }
 
   uint64_t Now() override { return static_cast<uint64_t>((entrybox_now() - start_) * 1000.0); }
 
@@ -172,8 +168,7 @@ class PageHost : public Host {
         return;
       }
       // Not when the sleep is over: a wake-up that came late renders no further ahead.
-      TellTones();
-      speaker_.Pump(now);
+      HandOverTones(now);
       uint64_t wait = end - now;
       if (speaker_.Busy()) wait = std::min(wait, kSpeakerWakeMicros);
       entrybox_sleep(static_cast<double>(wait) / 1000.0);
@@ -184,8 +179,7 @@ class PageHost : public Host {
     const uint64_t seen = delivered_;
     while (delivered_ == seen) {
       screen_.Present();
-      TellTones();
-      speaker_.Pump(Now());
+      HandOverTones(Now());
       if (speaker_.Busy()) {
         entrybox_sleep(static_cast<double>(kSpeakerWakeMicros) / 1000.0);
       } else {
@@ -208,8 +202,7 @@ class PageHost : public Host {
 
   void ProgramEnding(int) override {
     screen_.Present();
-    TellTones();
-    speaker_.Pump(Now(), true);
+    HandOverTones(Now(), true);
     ended_ = true;
   }
 
@@ -242,35 +235,32 @@ class PageHost : public Host {
   // the program starts, so that the first click lasts no longer than the others.
   void WarmUp() {
     Change(0, SpeakerWave::Voice::kProgram);
-    tones_.clear();
+    pending_.clear();
   }
 
  private:
-  // A change the program made, on its clock (Hz -1: the beep).
-  struct Tone {
-    uint64_t programMicros;
-    int hz;
-  };
-
   // The program's clock: the page's, less what sleeps overslept.
   uint64_t ProgramMicros() { return Now() - overslept_; }
 
   void Change(unsigned hz, SpeakerWave::Voice voice) {
     const uint64_t program = ProgramMicros();
-    tones_.push_back({program, voice == SpeakerWave::Voice::kBeep ? -1 : static_cast<int>(hz)});
-    speaker_.Change(Now(), program, hz, voice);
+    pending_.push_back({Now(), program, hz, voice});
   }
-  void TellTones() {
-    for (const Tone& tone : tones_) {
-      entrybox_tone_log(static_cast<double>(tone.programMicros), tone.hz);
+  // The page hears of the changes noted since the program last waited (on the program's clock,
+  // Hz -1 for the beep), and the speaker plays them: Pump at host time Now.
+  void HandOverTones(uint64_t now, bool everything = false) {
+    for (const SpeakerClock::Change& change : pending_) {
+      entrybox_tone_log(
+          static_cast<double>(change.programMicros),
+          change.voice == SpeakerWave::Voice::kBeep ? -1 : static_cast<int>(change.hz));
     }
-    tones_.clear();
+    speaker_.Pump(now, pending_, everything);
   }
 
   double start_ = entrybox_now();
   uint64_t overslept_ = 0;
-  uint64_t delivered_ = 0;   // key events that gave the program something
-  std::vector<Tone> tones_;  // noted since the program last waited
+  uint64_t delivered_ = 0;                     // key events that gave the program something
+  std::vector<SpeakerClock::Change> pending_;  // noted since the program last waited
   bool ended_ = false;
   PageScreen screen_;
   PageSpeaker speaker_;
