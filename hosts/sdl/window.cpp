@@ -65,8 +65,8 @@ class WindowHost : public Host {
   uint64_t Now() override { return clock_.Micros(); }
 
   void Sleep(uint64_t micros) override {
-    const uint64_t programEnd = ProgramMicros() + micros;
     const uint64_t start = Now();
+    program_.SleepStarts(start, micros);
     const uint64_t end = start + micros;
     timeline_.SleepStarts(start, micros);
     ScriptPlayer* replay = session_.replay;
@@ -93,8 +93,7 @@ class WindowHost : public Host {
       AfterFirstFrame();
       const uint64_t now = Now();
       if (now >= end) {
-        // What the machine overslept is not the program's time.
-        overslept_ = now - programEnd;
+        program_.SleepEnds(now);
         timeline_.SleepEnds();
         return;
       }
@@ -139,8 +138,14 @@ class WindowHost : public Host {
     screen_.Close();
   }
 
-  void Speaker(unsigned hz) override { speaker_.Tone(Now(), ProgramMicros(), hz); }
-  void Beep() override { speaker_.Beep(Now(), ProgramMicros()); }
+  void Speaker(unsigned hz) override {
+    const uint64_t now = Now();
+    speaker_.Tone(now, program_.Micros(now), hz);
+  }
+  void Beep() override {
+    const uint64_t now = Now();
+    speaker_.Beep(now, program_.Micros(now));
+  }
 
   void ProgramEnding(int code) override {
     screen_.Present();
@@ -294,12 +299,8 @@ class WindowHost : public Host {
     replay.Run(due);
   }
 
-  // The program's clock: the host's, less what sleeps overslept (the time the program meant to
-  // sleep passes exactly; the time it runs or waits for keys passes as it does).
-  uint64_t ProgramMicros() { return Now() - overslept_; }
-
   HostClock clock_;
-  uint64_t overslept_ = 0;  // host time the program's sleeps lasted beyond what it asked
+  ProgramClock program_;  // the tone changes are stamped with it too
   ProgramTimeline timeline_;
   Session& session_;
   bool ended_ = false;    // the program ended by itself

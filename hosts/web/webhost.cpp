@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hosts/kit/framescaler.h"
+#include "hosts/kit/hostclock.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/keyaction.h"
 #include "hosts/kit/pckeyboard.h"
@@ -157,14 +158,14 @@ class PageHost : public Host {
   uint64_t Now() override { return static_cast<uint64_t>((entrybox_now() - start_) * 1000.0); }
 
   void Sleep(uint64_t micros) override {
-    const uint64_t programEnd = ProgramMicros() + micros;
-    const uint64_t end = Now() + micros;
+    const uint64_t start = Now();
+    program_.SleepStarts(start, micros);
+    const uint64_t end = start + micros;
     for (;;) {
       screen_.Present();
       const uint64_t now = Now();
       if (now >= end) {
-        // What the page overslept is not the program's time.
-        overslept_ = now - programEnd;
+        program_.SleepEnds(now);
         return;
       }
       // Not when the sleep is over: a wake-up that came late renders no further ahead.
@@ -239,12 +240,9 @@ class PageHost : public Host {
   }
 
  private:
-  // The program's clock: the page's, less what sleeps overslept.
-  uint64_t ProgramMicros() { return Now() - overslept_; }
-
   void Change(unsigned hz, SpeakerWave::Voice voice) {
-    const uint64_t program = ProgramMicros();
-    pending_.push_back({Now(), program, hz, voice});
+    const uint64_t now = Now();
+    pending_.push_back({now, program_.Micros(now), hz, voice});
   }
   // The page hears of the changes noted since the program last waited (on the program's clock,
   // Hz -1 for the beep), and the speaker plays them: Pump at host time Now.
@@ -258,7 +256,7 @@ class PageHost : public Host {
   }
 
   double start_ = entrybox_now();
-  uint64_t overslept_ = 0;
+  ProgramClock program_;                       // the tone changes are stamped with it too
   uint64_t delivered_ = 0;                     // key events that gave the program something
   std::vector<SpeakerClock::Change> pending_;  // noted since the program last waited
   bool ended_ = false;
