@@ -91,7 +91,9 @@ class PageSpeaker {
 
   // Places Changes, the ones made since the last Pump (empties it; before the audio started
   // they are dropped), and renders what sounds up to half a lead past host time Now;
-  // Everything: all there is.
+  // Everything: all there is, and no further than the last change can sound (a lead past Now,
+  // a beep's length after that, a lead more for the wave to fall silent): a tone the program
+  // left on when it ended plays that long, not forever.
   void Pump(uint64_t now, std::vector<SpeakerClock::Change>& changes, bool everything = false) {
     constexpr size_t kMostSamples = 1 << 14;
     if (wave_) {
@@ -101,6 +103,8 @@ class PageSpeaker {
       }
     }
     changes.clear();
+    const double last =
+        PositionAt(now) + (2 * kLeadSeconds + SpeakerClock::kBeepMicros / 1e6) * rate_;
     while (Busy()) {
       const double until = PositionAt(now) + kLeadSeconds / 2 * rate_;
       const uint64_t first = wave_->Position();
@@ -108,6 +112,8 @@ class PageSpeaker {
       if (!everything) {
         if (until <= static_cast<double>(first)) return;
         count = std::min(count, static_cast<size_t>(until - static_cast<double>(first)) + 1);
+      } else if (last <= static_cast<double>(first)) {
+        return;
       }
       samples_.resize(count);
       wave_->Render(samples_.data(), count);
