@@ -63,11 +63,15 @@ test('Alt+Enter asks for full screen and back; the program sees no key', async (
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
     await page.keyboard.up('Alt');
-    // Enter alone would have closed the box; Escape now is Escape in the box, not the end.
+    // Enter alone would have closed the box; Escape now is Escape in the box, not the end. The
+    // program takes keys in order: the click of an A typed after it (a tone and its stop) shows
+    // that Escape went to the box and made no sound.
     await page.keyboard.press('Escape');
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.keyboard.press('KeyA');
+    await page.waitForFunction(
+        () => window.entrybox.tones.length >= 2 || window.entrybox.exitCode !== undefined);
     assert.equal(await page.evaluate(() => window.entrybox.exitCode), undefined);
-    assert.deepEqual(await page.evaluate(() => window.entrybox.tones), []);
+    assert.deepEqual(await page.evaluate(() => window.entrybox.tones.map((t) => t.hz)), [100, 0]);
   } finally {
     await page.close();
   }
