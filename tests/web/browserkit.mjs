@@ -40,7 +40,6 @@ export function servePage() {
   return serve(place('ENTRYBOX_WEB_DIR'));
 }
 
-// The address of the page in the test mode with Script (and without the data file Without).
 // A browser and the page's server for the tests of one file: started before the first test,
 // stopped after the last; the fields are set from then on.
 export function browserAndServer() {
@@ -55,21 +54,39 @@ export function browserAndServer() {
   return web;
 }
 
+// The address of the page in the test mode with Script (and without the data file Without).
 export function testModeUrl(server, script, without) {
   let query = `?play=${encodeURIComponent(script)}`;
   if (without) query += `&without=${encodeURIComponent(without)}`;
   return pageUrl(server) + query;
 }
 
-// Opens Url in a new page of Browser and returns it once the program has ended, with what the
-// page says.
-export async function runPage(browser, url) {
-  const page = await browser.newPage();
+// The errors Page reports from now on (its exceptions and console errors), as they come.
+export function collectErrors(page) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
   });
+  return errors;
+}
+
+// Opens Url (the page on the real clock) in a new page of Browser, after BeforeLoad(page) when
+// given, and returns it once its first frame is out, with the errors it reports.
+export async function openLive(browser, url, {beforeLoad} = {}) {
+  const page = await browser.newPage();
+  const errors = collectErrors(page);
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url);
+  await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
+  return {page, errors};
+}
+
+// Opens Url in a new page of Browser and returns it once the program has ended, with what the
+// page says.
+export async function runPage(browser, url) {
+  const page = await browser.newPage();
+  const errors = collectErrors(page);
   await page.goto(url);
   await page.waitForFunction(() => window.entrybox && window.entrybox.exitCode !== undefined);
   const exitCode = await page.evaluate(() => window.entrybox.exitCode);

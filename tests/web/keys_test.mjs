@@ -8,7 +8,7 @@ import {test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
 import {pageUrl} from '../../hosts/web/serve.mjs';
-import {browserAndServer, comparePicture, place, playNative, waitForPicture,
+import {browserAndServer, comparePicture, openLive, place, playNative, waitForPicture,
         writeAtomically} from './browserkit.mjs';
 
 const web = browserAndServer();
@@ -17,33 +17,27 @@ const web = browserAndServer();
 // keeps its first frame (window.firstImage) and records, for every key-down, whether it was
 // kept from the page.
 async function openPage(url = pageUrl(web.server)) {
-  const page = await web.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
-  });
-  await page.evaluateOnNewDocument(() => {
-    window.keptKeys = [];
-    window.addEventListener('keydown', (e) => window.keptKeys.push([e.code, e.defaultPrevented]));
-    // What the page hands Web Audio: each piece's start and samples that are not silent.
-    window.audioPieces = [];
-    const start = AudioBufferSourceNode.prototype.start;
-    AudioBufferSourceNode.prototype.start = function(when, ...rest) {
-      const data = this.buffer.getChannelData(0);
-      window.audioPieces.push({when, length: data.length, rate: this.buffer.sampleRate,
-                               sounding: data.filter((v) => v !== 0).length});
-      return start.call(this, when, ...rest);
-    };
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function(...args) {
-      put.apply(this, args);
-      if (!window.firstImage) window.firstImage = this.getImageData(0, 0, 640, 480);
-    };
-  });
-  await page.bringToFront();
-  await page.goto(url);
-  await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
+  const {page, errors} = await openLive(web.browser, url, {beforeLoad: async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      window.keptKeys = [];
+      window.addEventListener('keydown', (e) => window.keptKeys.push([e.code, e.defaultPrevented]));
+      // What the page hands Web Audio: each piece's start and samples that are not silent.
+      window.audioPieces = [];
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function(when, ...rest) {
+        const data = this.buffer.getChannelData(0);
+        window.audioPieces.push({when, length: data.length, rate: this.buffer.sampleRate,
+                                 sounding: data.filter((v) => v !== 0).length});
+        return start.call(this, when, ...rest);
+      };
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+        put.apply(this, args);
+        if (!window.firstImage) window.firstImage = this.getImageData(0, 0, 640, 480);
+      };
+    });
+    await page.bringToFront();
+  }});
   await page.click('#screen');
   return {page, errors};
 }

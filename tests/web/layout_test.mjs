@@ -7,7 +7,7 @@ import {test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {pageUrl} from '../../hosts/web/serve.mjs';
-import {browserAndServer, place} from './browserkit.mjs';
+import {browserAndServer, openLive, place} from './browserkit.mjs';
 
 const web = browserAndServer();
 
@@ -25,11 +25,9 @@ function canvasBox(page) {
 }
 
 test('the canvas takes the largest whole-number scale in device pixels, centred', async () => {
-  const page = await web.browser.newPage();
+  const {page} = await openLive(web.browser, pageUrl(web.server),
+                                {beforeLoad: (page) => page.setViewport({width: 800, height: 600})});
   try {
-    await page.setViewport({width: 800, height: 600});
-    await page.goto(pageUrl(web.server));
-    await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
     // Page size in CSS pixels, device pixel ratio, the scale.
     for (const [width, height, ratio, scale] of [
              [800, 600, 1, 1], [1400, 1000, 2, 4], [1000, 800, 1.5, 2], [1920, 1080, 1, 2],
@@ -52,10 +50,8 @@ test('the canvas takes the largest whole-number scale in device pixels, centred'
 });
 
 test('Alt+Enter asks for full screen and back; the program sees no key', async () => {
-  const page = await web.browser.newPage();
+  const {page} = await openLive(web.browser, pageUrl(web.server));
   try {
-    await page.goto(pageUrl(web.server));
-    await page.waitForFunction(() => window.entrybox && window.entrybox.firstFrame !== undefined);
     await page.click('#screen');
     await page.keyboard.down('Alt');
     await page.keyboard.press('Enter');
