@@ -19,7 +19,6 @@ mergeInto(LibraryManager.library, {
   $Page: {
     canvas: null,
     context: null,
-    text: null,
     status: null,
     state: null,
     waking: null,       // resumes the program from its current wait
@@ -123,7 +122,6 @@ mergeInto(LibraryManager.library, {
       Page.params = params;
       Page.canvas = document.getElementById('screen');
       Page.context = Page.canvas.getContext('2d', {alpha: false});
-      Page.text = document.getElementById('text');
       Page.status = document.getElementById('status');
       var resolveEnded;
       Page.state = window.entrybox = {
