@@ -565,15 +565,16 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
 TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   struct Case {
     const char* name;
-    int signal;  // 0: the window manager closes the window
+    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside
     int code;    // how the program ends
     const char* ending;
   };
+  const char* const stopped = "\n# the window was closed or the program stopped (exit code 255)\n";
   const Case cases[] = {
       {"killed", SIGKILL, -SIGKILL, "type b\n"},
-      {"terminated", SIGTERM, 255,
-       "\n# the window was closed or the program stopped (exit code 255)\n"},
-      {"closed", 0, 255, "\n# the window was closed or the program stopped (exit code 255)\n"},
+      {"terminated", SIGTERM, 255, stopped},
+      {"closed", 0, 255, stopped},
+      {"destroyed", -1, 255, stopped},
   };
   for (const Case& c : cases) {
     const std::string recording = File(std::string(c.name) + ".play");
@@ -581,19 +582,28 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
     Xdo({"type", "--delay", "40", "ab"});
     EXPECT_TRUE(Poll([&] { return Text(recording).find("type b\n") != std::string::npos; }))
         << c.name << ": " << Text(recording);
-    if (c.signal) {
+    if (c.signal > 0) {
       ASSERT_TRUE(program_->Signal(c.signal)) << c.name;
-    } else {
+    } else if (c.signal == 0) {
       ASSERT_TRUE(x_->Close(window_)) << c.name;
+    } else {
+      ASSERT_TRUE(x_->Destroy(window_)) << c.name;
     }
     EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << c.name;
     const std::string text = Text(recording);
     EXPECT_TRUE(text.ends_with(c.ending)) << c.name << ": " << text;
     std::string keys;
-    for (const ScriptStep& step : ScriptAt(recording)) {
+    const std::vector<ScriptStep> steps = ScriptAt(recording);
+    for (const ScriptStep& step : steps) {
       if (step.kind == ScriptStep::Kind::kKey) keys += static_cast<char>(step.code);
     }
     EXPECT_EQ(keys, "ab") << c.name;
+    // Stopped, it waits on from the last key to the moment the session ended.
+    if (c.code == 255) {
+      ASSERT_FALSE(steps.empty());
+      EXPECT_TRUE(steps.back().kind == ScriptStep::Kind::kWait && steps.back().micros > 0)
+          << c.name << ": " << text;
+    }
   }
 }
 

@@ -198,7 +198,7 @@ class WindowHost : public Host {
     }
     if (std::string why; X11WindowLost(why)) {
       std::fprintf(stderr, "entrybox: the window has gone (%s); stopping\n", why.c_str());
-      throw HostStop{kStoppedFromOutside};
+      Stop();
     }
     return any;
   }
