@@ -4,7 +4,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
+
+#include "hosts/kit/framescaler.h"
 
 namespace {
 
@@ -13,31 +14,6 @@ int Append(GifFileType* gif, const GifByteType* data, int length) {
   auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
   bytes->insert(bytes->end(), data, data + length);
   return length;
-}
-
-// The smallest rectangle holding every pixel where A and B differ (A and B the same size);
-// a single pixel at the origin when none does, so that a frame still carries its delay.
-struct Box {
-  int left = 0, top = 0, width = 1, height = 1;
-};
-
-Box Changed(const PalettePng& a, const PalettePng& b) {
-  int left = a.width, right = -1, top = a.height, bottom = -1;
-  for (int y = 0; y < a.height; ++y) {
-    const uint8_t* ra = &a.pixels[static_cast<size_t>(y) * a.width];
-    const uint8_t* rb = &b.pixels[static_cast<size_t>(y) * b.width];
-    if (std::memcmp(ra, rb, a.width) == 0) continue;
-    top = std::min(top, y);
-    bottom = y;
-    for (int x = 0; x < a.width; ++x) {
-      if (ra[x] != rb[x]) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-    }
-  }
-  if (right < 0) return Box{};
-  return Box{left, top, right - left + 1, bottom - top + 1};
 }
 
 }  // namespace
@@ -96,7 +72,12 @@ bool MovieMaker::Write(int delay) {
       return false;
     }
   }
-  const Box box = shown_ ? Changed(*shown_, frame) : Box{0, 0, frame.width, frame.height};
+  // The rectangle that changed since the frame before; a single pixel at the origin when none
+  // did, so that the frame still carries its delay.
+  FrameBox box =
+      TakeChanges(ScreenView{frame.pixels.data(), frame.width, frame.height, frame.width}, shown_,
+                  shown_.empty());
+  if (box.width == 0) box = {0, 0, 1, 1};
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the next frame's rectangle goes over this one
   control.DelayTime = delay;
@@ -105,16 +86,15 @@ bool MovieMaker::Write(int delay) {
   const size_t length = EGifGCBToExtension(&control, extension);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) !=
           GIF_OK ||
-      EGifPutImageDesc(gif_, box.left, box.top, box.width, box.height, false, nullptr) != GIF_OK) {
+      EGifPutImageDesc(gif_, box.x, box.y, box.width, box.height, false, nullptr) != GIF_OK) {
     return false;
   }
   std::vector<GifPixelType> row(box.width);
-  for (int y = box.top; y < box.top + box.height; ++y) {
-    const uint8_t* from = &frame.pixels[static_cast<size_t>(y) * frame.width + box.left];
+  for (int y = box.y; y < box.y + box.height; ++y) {
+    const uint8_t* from = &frame.pixels[static_cast<size_t>(y) * frame.width + box.x];
     std::copy_n(from, box.width, row.begin());
     if (EGifPutLine(gif_, row.data(), box.width) != GIF_OK) return false;
   }
-  shown_ = frame;
   return true;
 }
 

@@ -38,7 +38,7 @@ class MovieMaker {
 
   std::optional<PalettePng> pending_;  // the last screen, not yet written
   uint64_t pendingStart_ = 0;          // when it appeared
-  std::optional<PalettePng> shown_;    // the screen the frames written so far leave
+  std::vector<uint8_t> shown_;         // the screen the frames written so far leave; empty before
   GifFileType* gif_ = nullptr;         // open from the first frame written
   std::vector<uint8_t> bytes_;         // what giflib wrote so far
   bool failed_ = false;                // giflib failed; the movie is lost
