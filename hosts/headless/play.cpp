@@ -20,6 +20,7 @@
 #include "hosts/kit/png.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/snapfile.h"
 
 namespace {
 
@@ -191,11 +192,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
 
   EnterDataFolder("entrybox-play", options.dataDir);
   const SnapHandler writeSnap = [&](const ScriptStep& step, const PalettePng& shot) {
-    std::string why;
-    if (MakeFolderFor(step.path, why) && WritePalettePng(step.path, shot, &why)) return true;
-    std::fprintf(stderr, "entrybox-play: %s:%d: cannot write '%s': %s\n",
-                 options.scriptPath.c_str(), step.line, step.path.c_str(), why.c_str());
-    return false;
+    return WriteSnap("entrybox-play", options.scriptPath, step, shot);
   };
   ScriptReader steps(script.fd);
   const TraceSink trace = [&](const TraceEvent& event) {

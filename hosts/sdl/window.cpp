@@ -20,16 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/kit/atomicfile.h"
 #include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostclock.h"
 #include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/pckeyboard.h"
-#include "hosts/kit/png.h"
 #include "hosts/kit/screenshot.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptplayer.h"
+#include "hosts/kit/snapfile.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/screenshots.h"
@@ -429,13 +428,7 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     if (reader.Fault()) return Refuse(ScriptFaultLine(options.replayPath, *reader.Fault()));
     replayList = std::make_unique<StepList>(replaySteps);
     replay = std::make_unique<ScriptPlayer>(*replayList, [&options](const ScriptStep& step) {
-      std::string why;
-      if (MakeFolderFor(step.path, why) && WritePalettePng(step.path, TakeScreenShot(), &why)) {
-        return true;
-      }
-      std::fprintf(stderr, "entrybox: %s:%d: cannot write '%s': %s\n", options.replayPath.c_str(),
-                   step.line, step.path.c_str(), why.c_str());
-      return false;
+      return WriteSnap("entrybox", options.replayPath, step, TakeScreenShot());
     });
     session.replay = replay.get();
   }
