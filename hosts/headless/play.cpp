@@ -21,13 +21,12 @@
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "hosts/kit/snapfile.h"
+#include "hosts/kit/standardoutput.h"
 
 namespace {
 
-// Exit status for a bad script or an output file that cannot be written, and for a script
-// that ran out.
+// Exit status for a bad script or an output file that cannot be written.
 constexpr int kBadUsage = kBadCommandLine;
-constexpr int kScriptRanOut = 124;
 
 constexpr const char* kSummary =
     "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
@@ -213,15 +212,12 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     std::fflush(stdout);
     return Fail(ScriptFaultLine(options.scriptPath, *result.scriptFault));
   }
-  // The program's last flush of standard output left its errno behind if it failed.
-  const bool outFailed = std::ferror(stdout) || std::fflush(stdout) != 0;
-  const int outError = outFailed ? (errno != 0 ? errno : EIO) : 0;
+  // Checked at once, while the errno of the program's last flush of standard output is still
+  // the one it left.
+  const std::optional<std::string> outFault = StandardOutputFault();
 
   int status = result.exitCode;
-  if (result.scriptRanOut) {
-    std::fprintf(stderr, "entrybox-play: the script ended while the program was still running\n");
-    status = kScriptRanOut;
-  }
+  if (result.scriptRanOut) std::fprintf(stderr, "entrybox-play: %s\n", ScriptPlayer::kRanOutLine);
   if (!options.finalPath.empty() &&
       !WritePalettePng(options.finalPath, result.finalScreen, &reason)) {
     std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.finalPath.c_str(),
@@ -242,10 +238,6 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     status = kBadUsage;
   }
   // What the program wrote in text mode must have reached standard output.
-  if (outFailed) {
-    std::fprintf(stderr, "entrybox-play: cannot write standard output: %s\n",
-                 std::strerror(outError));
-    status = kBadUsage;
-  }
+  if (outFault) status = Fail(*outFault);
   return status;
 }

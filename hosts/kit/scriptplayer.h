@@ -14,6 +14,8 @@ class ScriptPlayer {
  public:
   // What a script that runs out while the program still runs ends it with.
   static constexpr int kRanOut = 124;
+  // The line a host tells that with (after its program's name).
+  static constexpr const char* kRanOutLine = "the script ended while the program was still running";
   // What a fault in the script, or a snap that cannot be written, ends it with.
   static constexpr int kFailed = 2;
 

@@ -7,11 +7,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -29,6 +27,7 @@
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptplayer.h"
 #include "hosts/kit/snapfile.h"
+#include "hosts/kit/standardoutput.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/screenshots.h"
@@ -455,15 +454,10 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     InstallHost(&host);
     code = RunProgram(program);
     if (replay && replay->RanOut()) {
-      std::fprintf(stderr, "entrybox: the script ended while the program was still running\n");
+      std::fprintf(stderr, "entrybox: %s\n", ScriptPlayer::kRanOutLine);
     }
     // What the program wrote in text mode must have reached standard output.
-    const bool outFailed = std::ferror(stdout) || std::fflush(stdout) != 0;
-    if (outFailed) {
-      std::fprintf(stderr, "entrybox: cannot write standard output: %s\n",
-                   std::strerror(errno != 0 ? errno : EIO));
-      code = kBadCommandLine;
-    }
+    if (const auto fault = StandardOutputFault()) code = Refuse(*fault);
     recorder.Close(host.EndMicros(), host.HowItEnded());
     host.Shutdown();
     InstallHost(nullptr);
