@@ -170,7 +170,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
   }
   const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
   const ScriptFile script = OpenScriptFile(options.scriptPath);
-  if (!script.fault.empty()) return Fail("cannot read script '" + name + "': " + script.fault);
+  if (!script.fault.empty()) return Fail(ScriptFaultLine(name, {0, script.fault}));
   // A file is read through once before the program starts, so that its faults come first; a
   // pipe or a terminal can be read only once, and a fault in it is found when the run gets
   // there. Either way only the line being read is held, never the whole script.
@@ -180,7 +180,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     }
     if (check.Fault()) return Fail(ScriptFaultLine(options.scriptPath, *check.Fault()));
     if (lseek(script.fd, script.start, SEEK_SET) != script.start) {
-      return Fail("cannot read script '" + name + "': " + std::strerror(errno));
+      return Fail(ScriptFaultLine(name, {0, std::strerror(errno)}));
     }
   }
   std::string reason;

@@ -418,9 +418,7 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   if (!options.replayPath.empty()) {
     // Read through before the window opens, so that the script's faults come first.
     const ScriptFile file = OpenScriptFile(options.replayPath);
-    if (!file.fault.empty()) {
-      return Refuse("cannot read script '" + options.replayPath + "': " + file.fault);
-    }
+    if (!file.fault.empty()) return Refuse(ScriptFaultLine(options.replayPath, {0, file.fault}));
     ScriptReader reader(file.fd);
     while (std::optional<ScriptStep> step = reader.Next()) replaySteps.push_back(std::move(*step));
     if (file.fd != STDIN_FILENO) close(file.fd);
