@@ -126,6 +126,55 @@ TEST(CommandLineTest, RefusalsNameTheFaultAndShowTheUsage) {
   }
 }
 
+// The shared takers: a name must not be empty; a number is digits only, no more of them than
+// its largest value has, and within its range.
+TEST(CommandLineTest, NameAndNumberTakers) {
+  std::string name = "kept";
+  EXPECT_EQ(StoreName(name)(""), std::optional<std::string>("an empty name is no file"));
+  EXPECT_EQ(StoreName(name, "--out needs a file name")(""),
+            std::optional<std::string>("--out needs a file name"));
+  EXPECT_EQ(name, "kept");
+  EXPECT_EQ(StoreName(name)("a b"), std::nullopt);
+  EXPECT_EQ(name, "a b");
+
+  struct Case {
+    const char* text;
+    long lo, hi;
+    std::optional<long> want;
+  };
+  const Case kCases[] = {
+      {"7", 1, 16, 7},
+      {"01", 1, 16, 1},
+      {"16", 1, 16, 16},
+      {"0", 1, 16, {}},
+      {"17", 1, 16, {}},
+      {"007", 1, 16, {}},
+      {"", 1, 16, {}},
+      {"-1", 1, 16, {}},
+      {"2.5", 1, 16, {}},
+      {"x", 1, 16, {}},
+      {" 3", 1, 16, {}},
+      {"0", 0, 999999999, 0},
+      {"999999999", 0, 999999999, 999999999},
+      {"000000000", 0, 999999999, 0},
+      {"1000000000", 0, 999999999, {}},
+      {"0000000000", 0, 999999999, {}},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(WholeNumber(c.text, c.lo, c.hi), c.want) << "'" << c.text << "'";
+    int out = -5;
+    const std::optional<std::string> refusal = TakeNumber(out, c.lo, c.hi, "--n needs N")(c.text);
+    if (c.want) {
+      EXPECT_EQ(refusal, std::nullopt) << c.text;
+      EXPECT_EQ(out, *c.want) << c.text;
+    } else {
+      EXPECT_EQ(refusal,
+                std::optional<std::string>("--n needs N, not '" + std::string(c.text) + "'"));
+      EXPECT_EQ(out, -5) << c.text;
+    }
+  }
+}
+
 TEST(CommandLineTest, OperandsRefusedWhenTheTableTakesNone) {
   Seen seen;
   CommandLine line = Table(seen);

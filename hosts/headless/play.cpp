@@ -28,6 +28,9 @@ namespace {
 // Exit status for a bad script or an output file that cannot be written.
 constexpr int kBadUsage = kBadCommandLine;
 
+// The largest heap --heap takes.
+constexpr long kMaxHeapBytes = 999999999;
+
 constexpr const char* kSummary =
     "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
     "SCRIPT, a file of commands or - for standard input. The program reads EGAVGA.BGI and\n"
@@ -67,14 +70,6 @@ int Fail(const std::string& message) {
   return kBadUsage;
 }
 
-std::optional<size_t> ParseBytes(const std::string& text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  return static_cast<size_t>(std::stoul(text));
-}
-
 // The runner's command line, read into Options.
 CommandLine RunnerCommandLine(Options& options) {
   CommandLine line;
@@ -93,18 +88,10 @@ CommandLine RunnerCommandLine(Options& options) {
       {"--movie", "FILE.gif",
        "write the run as an animated GIF: a frame each time the screen\n"
        "changed, shown for the virtual time until the next, looping",
-       [&](const std::string& value) -> std::optional<std::string> {
-         if (value.empty()) return "--movie needs a file name";
-         options.moviePath = value;
-         return std::nullopt;
-       }},
+       StoreName(options.moviePath, "--movie needs a file name")},
       {"--heap", "BYTES", "the DOS heap's size (default 560000)",
-       [&](const std::string& value) -> std::optional<std::string> {
-         const auto bytes = ParseBytes(value);
-         if (!bytes) return "--heap needs a number of bytes (0 to 999999999), not '" + value + "'";
-         options.heapBytes = *bytes;
-         return std::nullopt;
-       }},
+       TakeNumber(options.heapBytes, 0, kMaxHeapBytes,
+                  "--heap needs a number of bytes (0 to 999999999)")},
   };
   line.operand = [&](const std::string& arg) -> std::optional<std::string> {
     if (!options.scriptPath.empty())

@@ -54,6 +54,26 @@ TakeText Raise(bool& flag) {
   };
 }
 
+TakeText StoreName(std::string& field, std::string refusal) {
+  return [&field,
+          refusal = std::move(refusal)](const std::string& value) -> std::optional<std::string> {
+    if (value.empty()) return refusal;
+    field = value;
+    return std::nullopt;
+  };
+}
+
+std::optional<long> WholeNumber(const std::string& text, long lo, long hi) {
+  if (text.empty() || text.size() > std::to_string(hi).size()) return std::nullopt;
+  long number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  if (number < lo || number > hi) return std::nullopt;
+  return number;
+}
+
 const char* ProgramVersion() {
   return ENTRYBOX_VERSION;
 }

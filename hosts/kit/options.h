@@ -21,6 +21,24 @@ using TakeText = std::function<std::optional<std::string>(const std::string& tex
 // sets Flag.
 TakeText StoreIn(std::string& field);
 TakeText Raise(bool& flag);
+// A name (of a file or folder) stored in Field; an empty one is refused with Refusal.
+TakeText StoreName(std::string& field, std::string refusal = "an empty name is no file");
+
+// Text as a whole number from Lo to Hi (0 <= Lo <= Hi): decimal digits only, no more of them
+// than Hi has; nothing when it is not one.
+std::optional<long> WholeNumber(const std::string& text, long lo, long hi);
+// A whole number from Lo to Hi stored in Out; anything else is refused with
+// "NEEDS, not 'TEXT'".
+template <typename Number>
+TakeText TakeNumber(Number& out, long lo, long hi, std::string needs) {
+  return [&out, lo, hi,
+          needs = std::move(needs)](const std::string& text) -> std::optional<std::string> {
+    const std::optional<long> number = WholeNumber(text, lo, hi);
+    if (!number) return needs + ", not '" + text + "'";
+    out = static_cast<Number>(*number);
+    return std::nullopt;
+  };
+}
 
 struct Option {
   std::string name;   // "--trace"

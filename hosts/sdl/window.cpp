@@ -342,15 +342,6 @@ struct WindowOptions {
   std::string shotsFolder;  // --shots
 };
 
-// An option's value taken into Field as it is.
-TakeText Into(std::string& field) {
-  return [&field](const std::string& value) -> std::optional<std::string> {
-    if (value.empty()) return "an empty name is no file";
-    field = value;
-    return std::nullopt;
-  };
-}
-
 // The window host's command line; the program itself takes nothing.
 CommandLine WindowCommandLine(WindowOptions& options) {
   CommandLine line;
@@ -364,15 +355,7 @@ CommandLine WindowCommandLine(WindowOptions& options) {
       {"--scale", "N",
        "open the window at N times the screen (1 to 16; default: the largest\n"
        "that fits the desktop); it still follows the window's size after",
-       [&](const std::string& value) -> std::optional<std::string> {
-         const bool digits = !value.empty() && value.size() <= 2 &&
-                             value.find_first_not_of("0123456789") == std::string::npos;
-         const int scale = digits ? std::stoi(value) : 0;
-         if (scale < 1 || scale > kMaxScale)
-           return "--scale needs a whole number from 1 to 16, not '" + value + "'";
-         options.start.scale = scale;
-         return std::nullopt;
-       }},
+       TakeNumber(options.start.scale, 1, kMaxScale, "--scale needs a whole number from 1 to 16")},
       {"--no-terminal", "",
        "there is no terminal (the desktop menu starts it so): when the program\n"
        "fails, its last lines are also shown in a message box",
@@ -380,14 +363,14 @@ CommandLine WindowCommandLine(WindowOptions& options) {
       {"--record", "FILE",
        "write the keys of this session to FILE as a script, for entrybox-play\n"
        "or --replay (each key is in the file as soon as it is typed)",
-       Into(options.recordPath)},
+       StoreName(options.recordPath)},
       {"--replay", "FILE",
        "play the script FILE (recorded or written by hand) in real time instead\n"
        "of the keyboard, which then gives only the host's keys; - reads it from\n"
        "standard input",
-       Into(options.replayPath)},
+       StoreName(options.replayPath)},
       {"--shots", "DIR", "where Print Screen writes (default: the current directory)",
-       Into(options.shotsFolder)},
+       StoreName(options.shotsFolder)},
   };
   line.done = [&options]() -> std::optional<std::string> {
     if (!options.recordPath.empty() && !options.replayPath.empty()) {
