@@ -179,6 +179,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Pair(__m128i a, __
   return _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(a, b));
 }
 
+// Four groups' colours from four plane bytes each, the first group's at Planes (Stride a plane).
+__attribute__((target("avx2"), always_inline)) inline __m256i FourGroups(const uint8_t* planes,
+                                                                         int stride) {
+  const __m256i low = Pair(_mm_loadu_si32(planes), _mm_loadu_si32(planes + stride));
+  const __m256i high =
+      Pair(_mm_loadu_si32(planes + 2 * stride), _mm_loadu_si32(planes + 3 * stride));
+  return ColoursAvx2(low, high, 0);
+}
+
 // Groups wholly inside the rectangle and the clip, Groups (a multiple of 4) of each of Rows
 // rows, from the planes (the first group's plane bytes at Planes, PlaneRow bytes a row, Stride
 // a plane) onto the surface (its pixels at Pixels, Pitch bytes a row), combined by Op: eight
@@ -199,18 +208,11 @@ __attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, con
       PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
       PutAvx2(pixels + 8 * group + 32, ColoursAvx2(low, high, 4), op);
     }
-    if (group < groups) {
-      const __m256i low = Pair(_mm_loadu_si32(plane(0, group)), _mm_loadu_si32(plane(1, group)));
-      const __m256i high = Pair(_mm_loadu_si32(plane(2, group)), _mm_loadu_si32(plane(3, group)));
-      PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
-    }
+    if (group < groups) PutAvx2(pixels + 8 * group, FourGroups(planes + group, stride), op);
     if (tail.offset >= 0) {
-      const int at = tail.offset / 8;
-      const __m256i low = Pair(_mm_loadu_si32(plane(0, at)), _mm_loadu_si32(plane(1, at)));
-      const __m256i high = Pair(_mm_loadu_si32(plane(2, at)), _mm_loadu_si32(plane(3, at)));
       __m256i* to = reinterpret_cast<__m256i*>(pixels + tail.offset);
       const __m256i there = _mm256_loadu_si256(to);
-      const __m256i mixed = CombineAvx2(there, ColoursAvx2(low, high, 0), op);
+      const __m256i mixed = CombineAvx2(there, FourGroups(planes + tail.offset / 8, stride), op);
       _mm256_storeu_si256(to, _mm256_blendv_epi8(there, mixed, keep));
     }
   }
@@ -247,6 +249,28 @@ TailChunk TailFor(bool saving, int x, int lineWidth, int stride, int whole1, int
 #endif
   (void)saving, (void)x, (void)lineWidth, (void)stride, (void)whole1, (void)wide, (void)last;
   return tail;
+}
+
+// What of the rows [Top, Bottom) of a Stride-byte-plane image at (X, Y), with columns
+// [First, Last) visible, goes through AVX2: the Wide groups from the first whole one, Whole1,
+// on, and the Tail chunk; and where that part starts on the surface and in the planes.
+struct WidePlan {
+  int whole1 = 0, wide = 0;
+  TailChunk tail;
+  long pixels = 0, planes = 0;  // offsets of the first wide group's pixel and plane byte
+
+  bool Any() const { return wide > 0 || tail.offset >= 0; }
+};
+
+WidePlan PlanWide(bool saving, const Surface& surface, int x, int y, int stride, int first,
+                  int last, int top) {
+  WidePlan plan;
+  plan.whole1 = GroupAtOrAfter(first);
+  plan.wide = WideGroups(plan.whole1, last / 8);
+  plan.tail = TailFor(saving, x, surface.width, stride, plan.whole1, plan.wide, last);
+  plan.pixels = static_cast<long>(y + top) * surface.pitch + x + 8 * plan.whole1;
+  plan.planes = static_cast<long>(top) * 4 * stride + plan.whole1;
+  return plan;
 }
 
 //--- Rows -------------------------------------------------------------------------------------
@@ -293,20 +317,17 @@ template <PlaneOp op>
 void DrawRows(const Surface& surface, int x, int y, int width, int top, int bottom, int first,
               int last, const uint8_t* planes) {
   const int stride = PlaneBytes(width);
-  const int whole1 = GroupAtOrAfter(first), whole2 = last / 8;
-  const int wide = whole1 < whole2 ? WideGroups(whole1, whole2) : 0;
-  const TailChunk tail = TailFor(false, x, surface.width, stride, whole1, wide, last);
+  const WidePlan plan = PlanWide(false, surface, x, y, stride, first, last, top);
 #ifdef ENTRYBOX_PLANES_AVX2
-  if (wide > 0 || tail.offset >= 0) {
-    ExpandAvx2(surface.pixels + static_cast<long>(y + top) * surface.pitch + x + 8 * whole1,
-               surface.pitch, planes + static_cast<long>(top) * 4 * stride + whole1, 4L * stride,
-               stride, bottom - top, wide, tail, op);
+  if (plan.Any()) {
+    ExpandAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
+               stride, bottom - top, plan.wide, plan.tail, op);
   }
 #endif
   for (int r = top; r < bottom; ++r) {
     uint8_t* line = surface.pixels + static_cast<long>(y + r) * surface.pitch;
     DrawRow<op>(line, surface.width, x, planes + static_cast<long>(r) * 4 * stride, stride, first,
-                last, wide, tail.offset >= 0);
+                last, plan.wide, plan.tail.offset >= 0);
   }
 }
 
@@ -317,20 +338,18 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
   // The image's columns [first, last) and rows [top, bottom) lie on the surface.
   const int first = std::max(0, -x), last = std::min(width, surface.width - x);
   const int top = std::max(0, -y), bottom = std::min(height, surface.height - y);
-  const int whole1 = GroupAtOrAfter(first), whole2 = std::max(last / 8, whole1);
   const bool visible = first < last && top < bottom;
-  const int wide = visible ? WideGroups(whole1, whole2) : 0;
-  const TailChunk tail =
-      visible ? TailFor(true, x, surface.width, stride, whole1, wide, last) : TailChunk{};
+  const WidePlan plan =
+      visible ? PlanWide(true, surface, x, y, stride, first, last, top) : WidePlan{};
 #ifdef ENTRYBOX_PLANES_AVX2
-  if (wide > 0 || tail.offset >= 0) {
-    GatherAvx2(surface.pixels + static_cast<long>(y + top) * surface.pitch + x + 8 * whole1,
-               surface.pitch, planes + static_cast<long>(top) * 4 * stride + whole1, 4L * stride,
-               stride, bottom - top, wide, tail);
+  if (plan.Any()) {
+    GatherAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
+               stride, bottom - top, plan.wide, plan.tail);
   }
 #endif
+  const int whole1 = plan.whole1, whole2 = std::max(last / 8, whole1);
   // The groups from here on are saved already.
-  const int saved = tail.offset >= 0 ? stride : whole1 + wide;
+  const int saved = plan.tail.offset >= 0 ? stride : whole1 + plan.wide;
   for (int r = 0; r < height; ++r, planes += 4 * stride) {
     if (r < top || r >= bottom || first >= last) {
       std::fill(planes, planes + 4 * stride, 0);
