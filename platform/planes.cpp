@@ -7,12 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/cpu.h"
 #include "platform/pixelbits.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ENTRYBOX_PLANES_AVX2 1
-#endif
 
 namespace {
 
@@ -71,11 +67,10 @@ struct TailChunk {
 
 //--- Thirty-two pixels in an AVX2 register ----------------------------------------------------
 
-#ifdef ENTRYBOX_PLANES_AVX2
+#ifdef ENTRYBOX_AVX2
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && wideAllowed;
+  return CpuHasAvx2() && wideAllowed;
 }
 
 // 0xFF in the bytes [From, To) of a register, 0 elsewhere.
@@ -222,7 +217,7 @@ __attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, con
 
 // How many of the groups [From, To) go through AVX2, from From on; the rest go by words.
 int WideGroups(int from, int to) {
-#ifdef ENTRYBOX_PLANES_AVX2
+#ifdef ENTRYBOX_AVX2
   if (HasAvx2() && to > from) return (to - from) / 4 * 4;
 #endif
   (void)from, (void)to;
@@ -237,7 +232,7 @@ int WideGroups(int from, int to) {
 // not drawn yet.
 TailChunk TailFor(bool saving, int x, int lineWidth, int stride, int whole1, int wide, int last) {
   TailChunk tail;
-#ifdef ENTRYBOX_PLANES_AVX2
+#ifdef ENTRYBOX_AVX2
   const int start = stride - 4, done = 8 * (whole1 + wide);
   if (!HasAvx2() || whole1 >= last / 8 || start < whole1 || whole1 + wide < start || done >= last ||
       x + 8 * stride > lineWidth) {
@@ -318,7 +313,7 @@ void DrawRows(const Surface& surface, int x, int y, int width, int top, int bott
               int last, const uint8_t* planes) {
   const int stride = PlaneBytes(width);
   const WidePlan plan = PlanWide(false, surface, x, y, stride, first, last, top);
-#ifdef ENTRYBOX_PLANES_AVX2
+#ifdef ENTRYBOX_AVX2
   if (plan.Any()) {
     ExpandAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
                stride, bottom - top, plan.wide, plan.tail, op);
@@ -341,7 +336,7 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
   const bool visible = first < last && top < bottom;
   const WidePlan plan =
       visible ? PlanWide(true, surface, x, y, stride, first, last, top) : WidePlan{};
-#ifdef ENTRYBOX_PLANES_AVX2
+#ifdef ENTRYBOX_AVX2
   if (plan.Any()) {
     GatherAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
                stride, bottom - top, plan.wide, plan.tail);

@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define ENTRYBOX_FRAME_AVX2 1
-#endif
+#include "platform/cpu.h"
 
 FramePlacement PlaceFrame(int outWidth, int outHeight, int width, int height) {
   const int scale = std::max(1, std::min(outWidth / width, outHeight / height));
@@ -48,11 +45,10 @@ void Store(uint32_t* at, uint64_t two) {
   std::memcpy(at, &two, sizeof two);
 }
 
-#ifdef ENTRYBOX_FRAME_AVX2
+#ifdef ENTRYBOX_AVX2
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && wideAllowed;
+  return CpuHasAvx2() && wideAllowed;
 }
 
 // Eight colour numbers at From as eight output pixels: the 16 colours sit in two registers of
@@ -120,7 +116,7 @@ void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
     int copied = 1;
     if (s <= 2) {
       int x = 0;
-#ifdef ENTRYBOX_FRAME_AVX2
+#ifdef ENTRYBOX_AVX2
       if (HasAvx2()) x = ScaleRowAvx2(from, count, colours, row, s, outPitch);
       copied = s;
 #endif
