@@ -112,14 +112,16 @@ void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
     uint32_t* row = out + static_cast<std::ptrdiff_t>(outTop) * outPitch + outLeft;
     const uint8_t* from = screen.pixels + static_cast<std::ptrdiff_t>(y) * screen.pitch + firstX;
     const int count = endX - firstX;
-    // The rows below the first that it wrote already.
+    // The rows below the first that it wrote already: at scales 1 and 2 it writes them all, the
+    // same way with AVX2 or without (so that the tests that turn AVX2 off check what a build
+    // without it does).
     int copied = 1;
     if (s <= 2) {
       int x = 0;
 #ifdef ENTRYBOX_AVX2
       if (HasAvx2()) x = ScaleRowAvx2(from, count, colours, row, s, outPitch);
-      copied = s;
 #endif
+      copied = s;
       for (; x < count; ++x) {
         const uint32_t colour = colours[from[x] & 15];
         if (s == 1) {
