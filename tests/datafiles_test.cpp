@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,11 +45,6 @@ class DataDir {
 
   std::string Path(const char* name) const { return (dir_.path() / name).string(); }
 
-  void Put(const char* name, const Bytes& bytes) {
-    std::ofstream(Path(name), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
   void Remove(const char* name) { fs::remove_all(Path(name)); }
 
   // Starts graphics from the directory, draws the entry box's label and every character of
@@ -102,8 +96,8 @@ const References& Refs() {
   static const References* refs = [] {
     auto* r = new References;
     DataDir dir;
-    dir.Put("EGAVGA.BGI", r->driver);
-    dir.Put("LITT.CHR", r->font);
+    WriteBytes(dir.Path("EGAVGA.BGI"), r->driver);
+    WriteBytes(dir.Path("LITT.CHR"), r->font);
     r->clean = dir.Run();
     dir.Remove("LITT.CHR");
     r->fallback = dir.Run();
@@ -145,11 +139,11 @@ std::vector<Bytes> Damaged(const Bytes& file) {
 TEST(DataFiles, EveryChangedByteAndTruncationOfTheDriver) {
   const References& refs = Refs();
   DataDir dir;
-  dir.Put("LITT.CHR", refs.font);
+  WriteBytes(dir.Path("LITT.CHR"), refs.font);
   int clean = 0, refused = 0, accepted = 0;
   const std::vector<Bytes> files = Damaged(refs.driver);
   for (size_t i = 0; i < files.size(); ++i) {
-    dir.Put("EGAVGA.BGI", files[i]);
+    WriteBytes(dir.Path("EGAVGA.BGI"), files[i]);
     const Shown shown = dir.Run();
     if (shown.initResult != grOk) {
       EXPECT_TRUE(shown.initResult == grInvalidDriver || shown.initResult == grInvalidMode)
@@ -172,11 +166,11 @@ TEST(DataFiles, EveryChangedByteAndTruncationOfTheDriver) {
 TEST(DataFiles, EveryChangedByteAndTruncationOfTheFont) {
   const References& refs = Refs();
   DataDir dir;
-  dir.Put("EGAVGA.BGI", refs.driver);
+  WriteBytes(dir.Path("EGAVGA.BGI"), refs.driver);
   int clean = 0, fallback = 0, accepted = 0;
   const std::vector<Bytes> files = Damaged(refs.font);
   for (size_t i = 0; i < files.size(); ++i) {
-    dir.Put("LITT.CHR", files[i]);
+    WriteBytes(dir.Path("LITT.CHR"), files[i]);
     const Shown shown = dir.Run();
     ASSERT_EQ(shown.initResult, grOk) << i;
     if (shown.fontResult == grInvalidFont) {
@@ -220,8 +214,8 @@ TEST(DataFiles, FoldersPipesDevicesAndOversizedFiles) {
   };
   for (const Case& c : cases) {
     DataDir dir;
-    dir.Put("EGAVGA.BGI", refs.driver);
-    dir.Put("LITT.CHR", refs.font);
+    WriteBytes(dir.Path("EGAVGA.BGI"), refs.driver);
+    WriteBytes(dir.Path("LITT.CHR"), refs.font);
     dir.Remove(c.file);
     const std::string path = dir.Path(c.file);
     switch (c.kind) {
@@ -237,7 +231,7 @@ TEST(DataFiles, FoldersPipesDevicesAndOversizedFiles) {
       case Case::kOversized: {
         Bytes longer = std::string(c.file) == "LITT.CHR" ? refs.font : refs.driver;
         longer.resize(65537);
-        dir.Put(c.file, longer);
+        WriteBytes(dir.Path(c.file), longer);
         break;
       }
     }

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,10 +45,6 @@ class DataFolderTest : public testing::TestWithParam<FolderCase> {
   static void Copy(const char* name, const fs::path& folder) {
     fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, folder / name);
   }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // The text with the folder names put in.
   std::string Named(std::string text) {
     const std::pair<const char*, fs::path> kNames[] = {
@@ -75,7 +69,7 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   Fill(share_, c.share);
   Fill(data_, c.data);
   fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / "entrybox-play", bin_ / "entrybox-play");
-  std::ofstream(work_ / "s.play") << kScript;
+  WriteText(work_ / "s.play", kScript);
 
   const std::string how = c.how;
   const fs::path start = how == "own" ? bin_ : work_;
@@ -90,8 +84,8 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), c.status);
-  EXPECT_EQ(Read(work_ / "err"), Named(c.err));
-  EXPECT_EQ(Read(work_ / "out"), c.status == 1 ? kBgiLine : "");
+  EXPECT_EQ(ReadText(work_ / "err"), Named(c.err));
+  EXPECT_EQ(ReadText(work_ / "out"), c.status == 1 ? kBgiLine : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

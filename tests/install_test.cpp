@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <set>
@@ -65,11 +63,6 @@ std::string Quoted(const fs::path& path) {
   return std::string(1, '\'').append(path.string()).append(1, '\'');
 }
 
-std::string Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every file under Root, relative to it.
 std::set<std::string> FilesUnder(const fs::path& root) {
   std::set<std::string> files;
@@ -105,7 +98,7 @@ class InstallTest : public testing::Test {
   // standard error, and the final screen in Final.
   Ran PlayFromElsewhere(const fs::path& prefix, std::optional<PalettePng>& final) {
     ScratchDir work("elsewhere");
-    std::ofstream(work.path() / "hello.play") << kHello;
+    WriteText(work.path() / "hello.play", kHello);
     const Ran ran =
         Shell("cd " + Quoted(work.path()) + " && env -u ENTRYBOX_DIR " +
               Quoted(prefix / "bin" / "entrybox-play") + " --final final.png hello.play 2>&1");
@@ -125,7 +118,7 @@ TEST_F(InstallTest, InstallsTheStandardLayout) {
   }
   // Every picture the installed README shows is beside it where its link points.
   const fs::path doc = prefix_ / "share/doc/entrybox";
-  const std::string readme = Text(doc / "README.md");
+  const std::string readme = ReadText(doc / "README.md");
   const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
   int pictures = 0;
   for (auto it = std::sregex_iterator(readme.begin(), readme.end(), picture);
@@ -139,7 +132,7 @@ TEST_F(InstallTest, InstallsTheStandardLayout) {
 // prefix moved, and draws what the build folder's runner draws.
 TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
   ScratchDir work("built");
-  std::ofstream(work.path() / "hello.play") << kHello;
+  WriteText(work.path() / "hello.play", kHello);
   ASSERT_EQ(Shell("cd " + Quoted(work.path()) +
                   " && '" ENTRYBOX_BUILD_DIR "/entrybox-play' --final final.png hello.play")
                 .status,
@@ -169,7 +162,7 @@ TEST_F(InstallTest, DesktopEntryAndIcons) {
   const Ran validate = Shell("desktop-file-validate " + Quoted(entry) + " 2>&1");
   EXPECT_EQ(validate.status, 0) << "is desktop-file-utils installed?\n" << validate.out;
   EXPECT_EQ(validate.out, "");
-  const std::string text = Text(entry);
+  const std::string text = ReadText(entry);
   EXPECT_NE(text.find("\nExec=entrybox --no-terminal\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=entrybox\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nTerminal=false\n"), std::string::npos) << text;
@@ -186,9 +179,9 @@ TEST_F(InstallTest, DesktopEntryAndIcons) {
 // Every option of each program's --help is in its manual page and in the README; the pages
 // have their exit statuses and files.
 TEST_F(InstallTest, ManualPagesAndReadmeHaveEveryOption) {
-  const std::string readme = Text(prefix_ / "share/doc/entrybox/README.md");
+  const std::string readme = ReadText(prefix_ / "share/doc/entrybox/README.md");
   for (const std::string program : {"entrybox", "entrybox-play"}) {
-    const std::string page = Text(prefix_ / "share/man/man6" / (program + ".6"));
+    const std::string page = ReadText(prefix_ / "share/man/man6" / (program + ".6"));
     for (const char* section : {".SH OPTIONS", ".SH EXIT STATUS", ".SH FILES"}) {
       EXPECT_NE(page.find(section), std::string::npos) << program << ": " << section;
     }

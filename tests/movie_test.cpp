@@ -170,15 +170,14 @@ std::vector<ScriptStep> WithSnapsAt(const std::vector<ScriptStep>& steps,
 // Runs entrybox-play --movie on Script in a folder of its own; the movie's bytes.
 std::vector<uint8_t> MovieOf(const std::string& script) {
   ScratchDir dir("movie");
-  WriteBytes(dir.path() / "s.play", std::vector<uint8_t>(script.begin(), script.end()));
+  WriteText(dir.path() / "s.play", script);
   const std::string command = "cd '" + dir.path().string() +
                               "' && '" ENTRYBOX_BUILD_DIR
                               "/entrybox-play' --dir '" ENTRYBOX_BUILD_DIR
                               "' --movie m.gif s.play >out 2>&1";
   const int status = std::system(command.c_str());
-  const std::vector<uint8_t> out = ReadBytes(dir.path() / "out");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n"
-                                                             << std::string(out.begin(), out.end());
+                                                             << ReadText(dir.path() / "out");
   return ReadBytes(dir.path() / "m.gif");
 }
 
@@ -224,8 +223,7 @@ TEST(Movie, TheBlinkingBoxFrameByFrame) {
 // The demo's movie: typing, the result until Escape ends graphics at 1700 ms, each frame the
 // runner's snap.
 TEST(Movie, TheDemoScript) {
-  const std::vector<uint8_t> bytes = ReadBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.play");
-  const std::string script(bytes.begin(), bytes.end());
+  const std::string script = ReadText(ENTRYBOX_SOURCE_DIR "/demo/hello.play");
   const Movie movie = Decode(MovieOf(script));
   ASSERT_EQ(movie.error, "");
   EXPECT_GT(movie.frames.size(), 10u);
@@ -235,8 +233,7 @@ TEST(Movie, TheDemoScript) {
 // The README's movie is the demo script's, as the runner makes it now; with
 // ENTRYBOX_UPDATE_GOLDEN=1 it is written again instead (to be reviewed and committed).
 TEST(Movie, TheReadmesMovieIsTheDemos) {
-  const std::vector<uint8_t> bytes = ReadBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.play");
-  const std::vector<uint8_t> made = MovieOf(std::string(bytes.begin(), bytes.end()));
+  const std::vector<uint8_t> made = MovieOf(ReadText(ENTRYBOX_SOURCE_DIR "/demo/hello.play"));
   const char* update = std::getenv("ENTRYBOX_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") WriteBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.gif", made);
   const Movie want = Decode(made);

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -47,12 +45,9 @@ class PlayTest : public testing::Test {
   }
 
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_.path() / name, std::ios::binary) << text;
+    WriteText(dir_.path() / name, text);
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_.path() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Read(const std::string& name) { return ReadText(dir_.path() / name); }
   bool Exists(const std::string& name) { return fs::exists(dir_.path() / name); }
   std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
 
@@ -317,17 +312,14 @@ TEST_F(PlayTest, TheDemoScriptMakesItsFolderAndTheReadmeShowsItWhole) {
     EXPECT_TRUE(ReadPalettePng(Path(shot))) << shot;
   }
 
-  const std::vector<uint8_t> readmeBytes = ReadBytes(ENTRYBOX_SOURCE_DIR "/README.md");
-  const std::vector<std::string> readme =
-      Lines(std::string(readmeBytes.begin(), readmeBytes.end()));
+  const std::vector<std::string> readme = Lines(ReadText(ENTRYBOX_SOURCE_DIR "/README.md"));
   const auto example = std::find(readme.begin(), readme.end(), "Example (`demo/hello.play`):");
   ASSERT_NE(example, readme.end()) << "the README has no example script";
   std::string copy;
   for (auto line = example + 2; line != readme.end() && line->starts_with("    "); ++line) {
     copy += line->substr(4) + "\n";
   }
-  const std::vector<uint8_t> file = ReadBytes(script);
-  EXPECT_EQ(copy, std::string(file.begin(), file.end()));
+  EXPECT_EQ(copy, ReadText(script));
 }
 
 TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {

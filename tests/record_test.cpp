@@ -223,11 +223,6 @@ TEST(Recorder, TheProgramTimeline) {
   EXPECT_EQ(t.Now(), 143'000u);
 }
 
-std::string TextOf(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A Print Screen is a snap of its file in the recording, or a comment when no snap line can
 // name it; the closing wait brings the script to where the session ended.
 TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
@@ -243,7 +238,7 @@ TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
   recorder.Screenshot(" shots/entrybox-0001.png", 2500);  // a snap of another file
   recorder.Screenshot("shots/entrybox-0001.png\nbreak", 2500);
   recorder.Close(100'000, "the program ended with exit code 0");
-  const std::string text = TextOf(path);
+  const std::string text = ReadText(path);
   EXPECT_TRUE(text.starts_with("# entrybox 9.9 recording, ")) << text;
   EXPECT_TRUE(
       text.ends_with("wait 1.5\ntype a\nwait 1\nsnap shots/entrybox-0001.png\n"
@@ -290,7 +285,7 @@ TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
   close(pipeFds[0]);
   EXPECT_EQ(err,
             "entrybox: cannot write the recording '" + path + "' (File too large); it ends here\n");
-  const std::string text = TextOf(path);
+  const std::string text = ReadText(path);
   EXPECT_TRUE(text.ends_with("type x\n")) << text;
   const ParsedScript script = Parse(ReadBytes(path));
   ASSERT_FALSE(script.error) << script.error->message;

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "hosts/kit/pckeys.h"
+#include "tests/testkit/files.h"
 
 namespace {
 
@@ -360,11 +359,12 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
       longest + "\r\n" + longest + "xy\r\n",
       std::string("type a\0b\n", 9),
   };
-  const std::string path = ::testing::TempDir() + "script_test_reader.play";
+  ScratchDir dir("script");
+  const std::string path = (dir.path() / "reader.play").string();
   for (const std::string& script : cases) {
     SCOPED_TRACE(script.substr(0, 60));
     const ParsedScript whole = Parse(script);
-    { std::ofstream(path, std::ios::binary) << script; }
+    WriteText(path, script);
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const ReadOut read = ReadThrough(fd);
@@ -382,7 +382,6 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
     const ParsedScript before = Parse(script.substr(0, cut));
     EXPECT_TRUE(SameSteps(read.steps, before.steps));
   }
-  std::remove(path.c_str());
 }
 
 TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {

@@ -1,4 +1,4 @@
-// Files for tests: bytes in and out, and scratch directories removed at the end.
+// Files for tests: bytes and text in and out, and scratch directories removed at the end.
 #include "tests/testkit/files.h"
 
 #include <unistd.h>
@@ -15,9 +15,17 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  WriteText(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 ScratchDir::ScratchDir(const std::string& tag, Entry entry) {

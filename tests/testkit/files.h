@@ -1,4 +1,4 @@
-// Files for tests: whole files read and written as bytes, and a scratch directory (a fresh
+// Files for tests: whole files read and written as bytes or text, and a scratch directory (a fresh
 // empty directory under the system's temporary one, optionally made the working directory,
 // and removed, the old working directory back, at the end of its scope).
 #pragma once
@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The bytes of the file at Path; none when it cannot be read.
@@ -13,6 +14,12 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
 // Replaces the file at Path with Bytes.
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// The file at Path as text, byte for byte; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
+
+// Replaces the file at Path with Text, byte for byte.
+void WriteText(const std::filesystem::path& path, std::string_view text);
 
 // A directory of a test's own, removed with everything in it at the end of its scope.
 class ScratchDir {
