@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,6 @@
 #include "tests/testkit/screens.h"
 
 namespace {
-
-ParsedScript Parse(const std::vector<uint8_t>& bytes) {
-  return ParseScript(std::span(bytes.data(), bytes.size()));
-}
 
 KeyAction Key(char c) {
   return {KeyAction::Kind::kKey, *PcKeyForChar(static_cast<unsigned char>(c))};
@@ -106,7 +101,7 @@ class BusyHost : public Host {
       const KeyAction& action = presses_[next_++].action;
       DeliverKey(action);
       recorder_.Key(action, timeline_.KeyAt(host_));
-      everyPrefixParsed &= !Parse(ReadBytes(recording_)).error;
+      everyPrefixParsed &= !ParseScript(ReadBytes(recording_)).error;
     }
   }
 
@@ -152,14 +147,13 @@ TEST(Recorder, ARecordingOnABusyMachineReplaysOnTheRunnerExactly) {
   // The machine was busy enough that its clock says nothing about the program's time.
   EXPECT_GT(host.host(), host.program() + 500'000);
 
-  const std::vector<uint8_t> bytes = ReadBytes(path);
-  const ParsedScript script = Parse(bytes);
+  const std::string text = ReadText(path);
+  const ParsedScript script = ParseText(text);
   ASSERT_FALSE(script.error) << script.error->line << ": " << script.error->message;
   const ScriptedRun replay = PlaySnaps(script.steps, EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
   EXPECT_FALSE(replay.result.scriptRanOut);
-  EXPECT_EQ(FormatTrace(replay.result.trace), FormatTrace(host.trace))
-      << std::string(bytes.begin(), bytes.end());
+  EXPECT_EQ(FormatTrace(replay.result.trace), FormatTrace(host.trace)) << text;
   EXPECT_TRUE(SameScreen("record_busy_result", replay.result.finalScreen, host.finalScreen));
   // The burst, less what Backspace took, and the Left arrow's scan code as a character.
   EXPECT_EQ(Count(replay.result, "sound 100"), 10);
@@ -183,8 +177,7 @@ TEST(Recorder, EveryLineGivesItsKeyBack) {
   for (int entry = 0; entry < 65536; ++entry) {
     const PcKey key{static_cast<uint8_t>(entry >> 8), static_cast<uint8_t>(entry)};
     const std::string line = SessionRecorder::Line({KeyAction::Kind::kKey, key});
-    const ParsedScript parsed =
-        ParseScript(std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+    const ParsedScript parsed = ParseText(line);
     ASSERT_FALSE(parsed.error) << line;
     ASSERT_EQ(parsed.steps.size(), 1u) << line;
     EXPECT_EQ(parsed.steps[0].code, key.code) << line;
@@ -247,7 +240,7 @@ TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
                      "wait 97.5\n"
                      "# the program ended with exit code 0\n"))
       << text;
-  EXPECT_FALSE(Parse(ReadBytes(path)).error);
+  EXPECT_FALSE(ParseText(text).error);
 }
 
 // A recording that can no longer grow (here: past the file size limit) ends at its last
@@ -287,7 +280,7 @@ TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
             "entrybox: cannot write the recording '" + path + "' (File too large); it ends here\n");
   const std::string text = ReadText(path);
   EXPECT_TRUE(text.ends_with("type x\n")) << text;
-  const ParsedScript script = Parse(ReadBytes(path));
+  const ParsedScript script = ParseText(text);
   ASSERT_FALSE(script.error) << script.error->message;
   EXPECT_GT(script.steps.size(), 2u);
 }

@@ -10,19 +10,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hosts/kit/pckeys.h"
 #include "tests/testkit/files.h"
+#include "tests/testkit/playkit.h"
 
 namespace {
-
-ParsedScript Parse(std::string_view text) {
-  return ParseScript(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
 
 using Kind = ScriptStep::Kind;
 
@@ -92,7 +88,7 @@ TEST(Script, SingleStepLines) {
       {"snap a#b.png", Kind::kSnap, 0, 0, 0, "a#b.png"},
   };
   for (const Case& c : cases) {
-    const ParsedScript parsed = Parse(c.line);
+    const ParsedScript parsed = ParseText(c.line);
     ASSERT_FALSE(parsed.error) << c.line << ": " << parsed.error->message;
     ASSERT_EQ(parsed.steps.size(), 1u) << c.line;
     const ScriptStep& step = parsed.steps[0];
@@ -163,7 +159,7 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"snap ", "snap needs a file name"},
   };
   for (const Case& c : cases) {
-    const ParsedScript parsed = Parse("# a good start\ntype ok\n\n" + c.line + "\ntype more\n");
+    const ParsedScript parsed = ParseText("# a good start\ntype ok\n\n" + c.line + "\ntype more\n");
     ASSERT_TRUE(parsed.error) << c.line;
     EXPECT_EQ(parsed.error->line, 4) << c.line;
     EXPECT_NE(parsed.error->message.find(c.fragment), std::string::npos)
@@ -173,7 +169,7 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
 }
 
 TEST(Script, LongWordsAreCutInMessages) {
-  const ParsedScript parsed = Parse("key " + std::string(500, 'x'));
+  const ParsedScript parsed = ParseText("key " + std::string(500, 'x'));
   ASSERT_TRUE(parsed.error);
   EXPECT_LT(parsed.error->message.size(), 100u);
 }
@@ -216,7 +212,7 @@ TEST(Script, LimitsOnLinesKeysAndVirtualTime) {
       {"paced keys beyond", "pace 1000000000\ntype abc\n", 2, "in all"},
   };
   for (const Case& c : cases) {
-    const ParsedScript parsed = Parse(c.script);
+    const ParsedScript parsed = ParseText(c.script);
     if (c.line == 0) {
       EXPECT_FALSE(parsed.error) << c.name << ": " << parsed.error->message;
       continue;
@@ -239,7 +235,7 @@ TEST(Script, TypeKeepsInnerAndLeadingSpaces) {
   for (const Case& c :
        {Case{"type  Hi there ", " Hi there"}, Case{"type a\tb", "a b"},
         Case{"type C# and F#", "C# and F#"}, Case{"type a # b", "a"}, Case{"type\tx y", "x y"}}) {
-    const ParsedScript parsed = Parse(c.line);
+    const ParsedScript parsed = ParseText(c.line);
     ASSERT_FALSE(parsed.error) << c.line << ": " << parsed.error->message;
     std::string typed;
     for (const ScriptStep& step : parsed.steps) {
@@ -265,7 +261,7 @@ TEST(Script, PaceSpacesTheKeysOfTypeCommands) {
            Case{"pace 80\ntype ab\nkey Enter\nwait 5\ntype cd", "kwkkWkwk"},
            Case{"pace 80\ntype ab\npace 0\ntype cd", "kwkkk"},
        }) {
-    const ParsedScript parsed = Parse(c.script);
+    const ParsedScript parsed = ParseText(c.script);
     ASSERT_FALSE(parsed.error) << c.script << ": " << parsed.error->message;
     std::string steps;
     for (const ScriptStep& step : parsed.steps) {
@@ -274,14 +270,14 @@ TEST(Script, PaceSpacesTheKeysOfTypeCommands) {
     }
     EXPECT_EQ(steps, c.steps) << c.script;
   }
-  const ParsedScript fine = Parse("pace 12.5\ntype ab");
+  const ParsedScript fine = ParseText("pace 12.5\ntype ab");
   ASSERT_EQ(fine.steps.size(), 3u);
   EXPECT_EQ(fine.steps[1].micros, 12500u);
   EXPECT_EQ(fine.steps[1].line, 2);
 }
 
 TEST(Script, SkipsCommentsAndBlankLinesAndCountsThem) {
-  const ParsedScript parsed = Parse("# setup\n\n   \ntype ab\n#type no\nkey Esc\nwait 5");
+  const ParsedScript parsed = ParseText("# setup\n\n   \ntype ab\n#type no\nkey Esc\nwait 5");
   ASSERT_FALSE(parsed.error) << parsed.error->message;
   ASSERT_EQ(parsed.steps.size(), 4u);
   EXPECT_EQ(parsed.steps[0].line, 4);
@@ -293,7 +289,7 @@ TEST(Script, SkipsCommentsAndBlankLinesAndCountsThem) {
 }
 
 TEST(Script, CrlfLines) {
-  const ParsedScript parsed = Parse("type a\r\n\r\n# note\r\nsnap shot.png\r\nwait 1\r\n");
+  const ParsedScript parsed = ParseText("type a\r\n\r\n# note\r\nsnap shot.png\r\nwait 1\r\n");
   ASSERT_FALSE(parsed.error) << parsed.error->message;
   ASSERT_EQ(parsed.steps.size(), 3u);
   EXPECT_EQ(parsed.steps[0].code, 'a');
@@ -304,7 +300,7 @@ TEST(Script, CrlfLines) {
 
 TEST(Script, EmptyScriptHasNoSteps) {
   for (const char* text : {"", "\n", "# only a comment\n", "\r\n"}) {
-    const ParsedScript parsed = Parse(text);
+    const ParsedScript parsed = ParseText(text);
     EXPECT_FALSE(parsed.error) << text;
     EXPECT_TRUE(parsed.steps.empty()) << text;
   }
@@ -363,7 +359,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
   const std::string path = (dir.path() / "reader.play").string();
   for (const std::string& script : cases) {
     SCOPED_TRACE(script.substr(0, 60));
-    const ParsedScript whole = Parse(script);
+    const ParsedScript whole = ParseText(script);
     WriteText(path, script);
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -379,7 +375,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
     // What came before the faulty line was handed out, as the whole parse of those lines.
     size_t cut = 0;
     for (int line = 1; line < whole.error->line; ++line) cut = script.find('\n', cut) + 1;
-    const ParsedScript before = Parse(script.substr(0, cut));
+    const ParsedScript before = ParseText(script.substr(0, cut));
     EXPECT_TRUE(SameSteps(read.steps, before.steps));
   }
 }

@@ -27,9 +27,12 @@ void StartGraphics() {
   if (driver != VGA) Halt(99);
 }
 
+ParsedScript ParseText(std::string_view script) {
+  return ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
+}
+
 std::vector<ScriptStep> Steps(std::string_view script) {
-  const ParsedScript parsed =
-      ParseScript({reinterpret_cast<const uint8_t*>(script.data()), script.size()});
+  const ParsedScript parsed = ParseText(script);
   EXPECT_FALSE(parsed.error) << "line " << parsed.error->line << ": " << parsed.error->message;
   return parsed.steps;
 }

@@ -20,6 +20,9 @@
 // exit code 99 when they do not start.
 void StartGraphics();
 
+// Script parsed from its text.
+ParsedScript ParseText(std::string_view script);
+
 // The steps of Script, with a test failure naming the line when it does not parse.
 std::vector<ScriptStep> Steps(std::string_view script);
 
