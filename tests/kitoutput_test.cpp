@@ -19,6 +19,7 @@
 #include "hosts/kit/framescaler.h"
 #include "hosts/kit/speakerwave.h"
 #include "hosts/kit/standardoutput.h"
+#include "tests/testkit/widepaths.h"
 
 namespace {
 
@@ -255,11 +256,7 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
 }
 
 // The wide paths where the processor has them, then the plain paths alone.
-class FrameScalerPaths : public testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { AllowWideFrameScaling(GetParam()); }
-  void TearDown() override { AllowWideFrameScaling(true); }
-};
+using FrameScalerPaths = WidePaths<AllowWideFrameScaling>;
 
 TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
@@ -294,6 +291,8 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false), WideOrPlain);
 
 // ---- Standard output -------------------------------------------------------------------
 
@@ -360,10 +359,5 @@ TEST(StandardOutput, NamesTheFailedWritesOwnReason) {
   };
   for (const Case& c : cases) EXPECT_EQ(FaultWith(c.device, c.before), c.want) << c.name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "wide" : "plain";
-                         });
 
 }  // namespace

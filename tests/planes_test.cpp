@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/testkit/widepaths.h"
+
 namespace {
 
 constexpr uint8_t kGuard = 0xEE;
@@ -71,11 +73,7 @@ const int kYs[] = {-4, -1, 0, 3, 10, 11};
 const int kHeights[] = {1, 2, 5, 17};
 
 // The wide paths where the processor has them, then the word-at-a-time paths alone.
-class BitPlanes : public testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { AllowWideBitPlanes(GetParam()); }
-  void TearDown() override { AllowWideBitPlanes(true); }
-};
+using BitPlanes = WidePaths<AllowWideBitPlanes>;
 
 TEST_P(BitPlanes, SavedPlanesFollowTheLayoutWhereverTheRectangleLies) {
   Board board(7, 0xFF);  // colour numbers above 15 keep only their low four bits
@@ -141,9 +139,6 @@ TEST_P(BitPlanes, DrawnPlanesCombineEachVisiblePixelAndTouchNothingElse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, BitPlanes, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "wide" : "words";
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, BitPlanes, testing::Values(true, false), WideOrPlain);
 
 }  // namespace
