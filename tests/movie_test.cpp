@@ -234,8 +234,7 @@ TEST(Movie, TheDemoScript) {
 // ENTRYBOX_UPDATE_GOLDEN=1 it is written again instead (to be reviewed and committed).
 TEST(Movie, TheReadmesMovieIsTheDemos) {
   const std::vector<uint8_t> made = MovieOf(ReadText(ENTRYBOX_SOURCE_DIR "/demo/hello.play"));
-  const char* update = std::getenv("ENTRYBOX_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") WriteBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.gif", made);
+  if (UpdatingGolden()) WriteBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.gif", made);
   const Movie want = Decode(made);
   const Movie have = Decode(ReadBytes(ENTRYBOX_SOURCE_DIR "/demo/hello.gif"));
   ASSERT_EQ(have.error, "") << "demo/hello.gif";

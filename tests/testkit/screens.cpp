@@ -59,10 +59,14 @@ testing::AssertionResult SameScreen(const std::string& name, const PalettePng& a
                                      << "\n  expected: " << expectedPath;
 }
 
+bool UpdatingGolden() {
+  const char* update = std::getenv("ENTRYBOX_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
 testing::AssertionResult MatchesGolden(const std::string& name, const PalettePng& actual) {
   const std::string path = GoldenPath(name);
-  const char* update = std::getenv("ENTRYBOX_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
+  if (UpdatingGolden()) {
     if (!WritePalettePng(path, actual)) {
       return testing::AssertionFailure() << "cannot write " << path;
     }

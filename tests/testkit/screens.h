@@ -18,6 +18,10 @@ std::vector<PngRgb> StandardPalette();
 testing::AssertionResult SameScreen(const std::string& name, const PalettePng& actual,
                                     const PalettePng& expected);
 
-// Success when Actual equals tests/golden/NAME.png. With ENTRYBOX_UPDATE_GOLDEN=1 in the
-// environment the golden file is written from Actual instead (to be reviewed and committed).
+// Whether ENTRYBOX_UPDATE_GOLDEN=1 is in the environment: golden files are then written from
+// what the tests make instead of compared with it (to be reviewed and committed).
+bool UpdatingGolden();
+
+// Success when Actual equals tests/golden/NAME.png. When UpdatingGolden() the golden file is
+// written from Actual instead.
 testing::AssertionResult MatchesGolden(const std::string& name, const PalettePng& actual);
