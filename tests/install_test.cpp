@@ -94,14 +94,13 @@ class InstallTest : public testing::Test {
     ASSERT_EQ(install.status, 0);
   }
 
-  // Runs the installed runner on kHello from an empty folder of its own: its exit status and
+  // Runs the runner Program on kHello from an empty folder of its own: its exit status and
   // standard error, and the final screen in Final.
-  Ran PlayFromElsewhere(const fs::path& prefix, std::optional<PalettePng>& final) {
+  Ran PlayFromElsewhere(const fs::path& program, std::optional<PalettePng>& final) {
     ScratchDir work("elsewhere");
     WriteText(work.path() / "hello.play", kHello);
-    const Ran ran =
-        Shell("cd " + Quoted(work.path()) + " && env -u ENTRYBOX_DIR " +
-              Quoted(prefix / "bin" / "entrybox-play") + " --final final.png hello.play 2>&1");
+    const Ran ran = Shell("cd " + Quoted(work.path()) + " && env -u ENTRYBOX_DIR " +
+                          Quoted(program) + " --final final.png hello.play 2>&1");
     final = ReadPalettePng((work.path() / "final.png").string());
     return ran;
   }
@@ -131,13 +130,9 @@ TEST_F(InstallTest, InstallsTheStandardLayout) {
 // The installed runner finds its data beside its bin/ from any folder, also after the whole
 // prefix moved, and draws what the build folder's runner draws.
 TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
-  ScratchDir work("built");
-  WriteText(work.path() / "hello.play", kHello);
-  ASSERT_EQ(Shell("cd " + Quoted(work.path()) +
-                  " && '" ENTRYBOX_BUILD_DIR "/entrybox-play' --final final.png hello.play")
-                .status,
-            0);
-  const std::optional<PalettePng> built = ReadPalettePng((work.path() / "final.png").string());
+  std::optional<PalettePng> built;
+  const Ran fromBuild = PlayFromElsewhere(ENTRYBOX_BUILD_DIR "/entrybox-play", built);
+  ASSERT_EQ(fromBuild.status, 0) << fromBuild.out;
   ASSERT_TRUE(built);
 
   const fs::path moved = root_.path() / "moved" / "elsewhere";
@@ -147,7 +142,7 @@ TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
       fs::rename(prefix_, moved);
     }
     std::optional<PalettePng> final;
-    const Ran ran = PlayFromElsewhere(prefix, final);
+    const Ran ran = PlayFromElsewhere(prefix / "bin" / "entrybox-play", final);
     EXPECT_EQ(ran.status, 0) << prefix;
     EXPECT_EQ(ran.out, "") << prefix;
     ASSERT_TRUE(final) << prefix;
