@@ -2,15 +2,14 @@
 // its own beside share/entrybox, started in a work folder, with the files spread between them
 // as each case says, and the folder named by --dir or ENTRYBOX_DIR or not at all.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/testkit/files.h"
+#include "tests/testkit/process.h"
 
 namespace {
 
@@ -72,20 +71,14 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   WriteText(work_ / "s.play", kScript);
 
   const std::string how = c.how;
-  const fs::path start = how == "own" ? bin_ : work_;
-  std::string command = "cd '" + start.string() + "' && env -u ENTRYBOX_DIR ";
-  if (how == "env") command += "ENTRYBOX_DIR='" + data_.string() + "' ";
-  command += '\'';
-  command += (bin_ / "entrybox-play").string();
-  command += "' ";
-  if (how == "--dir") command += "--dir '" + data_.string() + "' ";
-  command += "'" + work_.string() + "/s.play' >'" + work_.string() + "/out' 2>'" + work_.string() +
-             "/err'";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), c.status);
-  EXPECT_EQ(ReadText(work_ / "err"), Named(c.err));
-  EXPECT_EQ(ReadText(work_ / "out"), c.status == 1 ? kBgiLine : "");
+  std::vector<std::string> env = ChildEnvironment(), args;
+  if (how == "env") env.push_back("ENTRYBOX_DIR=" + data_.string());
+  if (how == "--dir") args = {"--dir", data_.string()};
+  args.push_back((work_ / "s.play").string());
+  const Ran ran = RunIn(how == "own" ? bin_ : work_, (bin_ / "entrybox-play").string(), args, env);
+  EXPECT_EQ(ran.status, c.status);
+  EXPECT_EQ(ran.err, Named(c.err));
+  EXPECT_EQ(ran.out, c.status == 1 ? kBgiLine : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

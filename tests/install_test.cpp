@@ -3,10 +3,8 @@
 // and after the prefix moved, the desktop entry through desktop-file-validate, the manual pages
 // and the README against each program's --help), and cpack -G DEB read back with dpkg-deb.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -16,6 +14,7 @@
 
 #include "hosts/kit/png.h"
 #include "tests/testkit/files.h"
+#include "tests/testkit/process.h"
 
 namespace {
 
@@ -42,27 +41,6 @@ const std::set<std::string> kInstalled = {
 constexpr const char* kHello =
     "wait 0\ntype hello\nwait 1300\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
 
-struct Ran {
-  int status = -1;
-  std::string out;  // standard output; standard error goes to the test's log
-};
-
-// Runs Command through the shell.
-Ran Shell(const std::string& command) {
-  Ran ran;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) ran.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return ran;
-}
-
-std::string Quoted(const fs::path& path) {
-  return std::string(1, '\'').append(path.string()).append(1, '\'');
-}
-
 // Every file under Root, relative to it.
 std::set<std::string> FilesUnder(const fs::path& root) {
   std::set<std::string> files;
@@ -74,7 +52,7 @@ std::set<std::string> FilesUnder(const fs::path& root) {
 
 // The long options a program's --help lists.
 std::vector<std::string> HelpOptions(const fs::path& program) {
-  const Ran help = Shell(Quoted(program) + " --help");
+  const Ran help = RunIn(program.parent_path(), program.string(), {"--help"});
   EXPECT_EQ(help.status, 0) << program;
   std::vector<std::string> options;
   const std::regex kOption("(^|\n)  (-h, )?(--[a-z-]+)");
@@ -94,13 +72,12 @@ class InstallTest : public testing::Test {
     ASSERT_EQ(install.status, 0);
   }
 
-  // Runs the runner Program on kHello from an empty folder of its own: its exit status and
-  // standard error, and the final screen in Final.
+  // Runs the runner Program on kHello from an empty folder of its own: how it ended and what
+  // it wrote, and the final screen in Final.
   Ran PlayFromElsewhere(const fs::path& program, std::optional<PalettePng>& final) {
     ScratchDir work("elsewhere");
     WriteText(work.path() / "hello.play", kHello);
-    const Ran ran = Shell("cd " + Quoted(work.path()) + " && env -u ENTRYBOX_DIR " +
-                          Quoted(program) + " --final final.png hello.play 2>&1");
+    const Ran ran = RunIn(work.path(), program.string(), {"--final", "final.png", "hello.play"});
     final = ReadPalettePng((work.path() / "final.png").string());
     return ran;
   }
@@ -132,7 +109,7 @@ TEST_F(InstallTest, InstallsTheStandardLayout) {
 TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
   std::optional<PalettePng> built;
   const Ran fromBuild = PlayFromElsewhere(ENTRYBOX_BUILD_DIR "/entrybox-play", built);
-  ASSERT_EQ(fromBuild.status, 0) << fromBuild.out;
+  ASSERT_EQ(fromBuild.status, 0) << fromBuild.err;
   ASSERT_TRUE(built);
 
   const fs::path moved = root_.path() / "moved" / "elsewhere";
@@ -145,6 +122,7 @@ TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
     const Ran ran = PlayFromElsewhere(prefix / "bin" / "entrybox-play", final);
     EXPECT_EQ(ran.status, 0) << prefix;
     EXPECT_EQ(ran.out, "") << prefix;
+    EXPECT_EQ(ran.err, "") << prefix;
     ASSERT_TRUE(final) << prefix;
     EXPECT_EQ(final->pixels, built->pixels) << prefix;
   }

@@ -5,10 +5,8 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "hosts/kit/scriptedhost.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
+#include "tests/testkit/process.h"
 #include "tests/testkit/screens.h"
 
 namespace {
@@ -171,13 +170,9 @@ std::vector<ScriptStep> WithSnapsAt(const std::vector<ScriptStep>& steps,
 std::vector<uint8_t> MovieOf(const std::string& script) {
   ScratchDir dir("movie");
   WriteText(dir.path() / "s.play", script);
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && '" ENTRYBOX_BUILD_DIR
-                              "/entrybox-play' --dir '" ENTRYBOX_BUILD_DIR
-                              "' --movie m.gif s.play >out 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n"
-                                                             << ReadText(dir.path() / "out");
+  const Ran ran = RunIn(dir.path(), ENTRYBOX_BUILD_DIR "/entrybox-play",
+                        {"--dir", ENTRYBOX_BUILD_DIR, "--movie", "m.gif", "s.play"});
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
   return ReadBytes(dir.path() / "m.gif");
 }
 

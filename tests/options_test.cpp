@@ -3,11 +3,7 @@
 #include "hosts/kit/options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "tests/testkit/files.h"
+#include "tests/testkit/process.h"
 
 namespace {
 
@@ -213,28 +210,16 @@ TEST(CommandLineTest, VersionIsTheProjectsVersion) {
 
 // ---- Both programs, as processes ----------------------------------------------------------
 
-struct Process {
-  int status = -1;
-  std::string out, err;
-};
-
-Process Start(const std::string& program, const std::string& args) {
+// Runs the build's Program with Args in an empty folder of its own.
+Ran Start(const std::string& program, const std::vector<std::string>& args) {
   ScratchDir dir("options");
-  const std::string command = "cd '" + dir.path().string() + "' && '" ENTRYBOX_BUILD_DIR "/" +
-                              program + "' " + args + " </dev/null >out 2>err";
-  const int raw = std::system(command.c_str());
-  Process run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::ifstream out(dir.path() / "out"), err(dir.path() / "err");
-  run.out.assign(std::istreambuf_iterator<char>(out), {});
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  return run;
+  return RunIn(dir.path(), ENTRYBOX_BUILD_DIR "/" + program, args);
 }
 
 struct ProgramCase {
   const char* program;
   std::vector<std::string> helpMentions;  // besides the usage line and --version
-  const char* stray;                      // arguments of which the last is one too many
+  std::vector<std::string> stray;         // arguments of which the last is one too many
   const char* strayNamed;
 };
 
@@ -248,26 +233,26 @@ TEST_P(ProgramsTest, VersionHelpAndRefusals) {
   const ProgramCase& c = GetParam();
   const std::string usage = std::string("usage: ") + c.program + " [OPTION]...";
 
-  const Process version = Start(c.program, "--version");
+  const Ran version = Start(c.program, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string(c.program) + " " ENTRYBOX_PROJECT_VERSION "\n");
   EXPECT_EQ(version.err, "");
 
-  const Process help = Start(c.program, "--help");
+  const Ran help = Start(c.program, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
   for (const std::string& mention : c.helpMentions) {
     EXPECT_NE(help.out.find(mention), std::string::npos) << mention;
   }
 
-  const Process unknown = Start(c.program, "--bogus");
+  const Ran unknown = Start(c.program, {"--bogus"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err.rfind(std::string(c.program) + ": unknown option '--bogus'\n" + usage, 0),
             0u)
       << unknown.err;
 
-  const Process stray = Start(c.program, c.stray);
+  const Ran stray = Start(c.program, c.stray);
   EXPECT_EQ(stray.status, 2);
   EXPECT_NE(stray.err.find(c.strayNamed), std::string::npos) << stray.err;
   EXPECT_NE(stray.err.find(usage), std::string::npos) << stray.err;
@@ -277,12 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
     Hosts, ProgramsTest,
     testing::Values(ProgramCase{"entrybox",
                                 {"Alt+Enter", "Ctrl+Pause", "Exit status", "255"},
-                                "extra",
+                                {"extra"},
                                 "'extra'"},
                     ProgramCase{"entrybox-play",
                                 {"--trace FILE", "--final FILE.png", "--heap BYTES", "type TEXT",
                                  "key NAME", "code N", "wait MS", "snap FILE.png", "124"},
-                                "a.play b.play",
+                                {"a.play", "b.play"},
                                 "'b.play'"}),
     [](const testing::TestParamInfo<ProgramCase>& info) {
       std::string name = info.param.program;
@@ -296,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 // opens.
 TEST(WindowOptions, ScaleOutsideOneToSixteenIsRefused) {
   for (const char* value : {"0", "17", "x", "2.5", "-1", "", "007"}) {
-    const Process run = Start("entrybox", std::string("--scale '") + value + "'");
+    const Ran run = Start("entrybox", {"--scale", value});
     EXPECT_EQ(run.status, 2) << value;
     EXPECT_EQ(
         run.err.rfind(std::string("entrybox: --scale needs a whole number from 1 to 16, not '") +

@@ -1,12 +1,9 @@
 // Tests of the entrybox-play runner as a separate process: its exit statuses, the messages on
 // standard error, the script from standard input, and the trace and PNG files it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -21,19 +18,16 @@
 #include "hosts/kit/scriptedhost.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
+#include "tests/testkit/process.h"
 #include "tests/testkit/screens.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kRunner = ENTRYBOX_BUILD_DIR "/entrybox-play";
 constexpr const char* kHello =
     "wait 0\ntype hello\nwait 1300\nsnap typed.png\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
 
 // Each test runs the runner in a directory of its own holding the two data files.
 class PlayTest : public testing::Test {
@@ -52,23 +46,22 @@ class PlayTest : public testing::Test {
   std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
 
   // Runs entrybox-play with Args in the test's directory, Input on its standard input (or the
-  // file StdinPath), its standard output into a file (or StdoutPath). Piped, Input comes
-  // through a pipe, which can be read only once.
-  Outcome Play(const std::string& args, const std::string& input = "",
-               const std::string& stdinPath = ".stdin", const std::string& stdoutPath = ".stdout",
-               bool piped = false) {
+  // file StdinPath), its standard output kept (or, when one is named, written to StdoutPath).
+  Ran Play(const std::vector<std::string>& args, const std::string& input = "",
+           const std::string& stdinPath = ".stdin", const std::string& stdoutPath = "") {
     Write(".stdin", input);
-    Write(".stdout", "");
-    const std::string command = "cd '" + dir_.path().string() + "' && " +
-                                (piped ? "cat " + stdinPath + " | " : "") +
-                                "'" ENTRYBOX_BUILD_DIR "/entrybox-play' " + args +
-                                (piped ? "" : " <" + stdinPath) + " >" + stdoutPath + " 2>.stderr";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = Read(".stdout");
-    outcome.err = Read(".stderr");
-    return outcome;
+    return RunIn(dir_.path(), kRunner, args, ChildEnvironment(), stdinPath, stdoutPath);
+  }
+  // Runs entrybox-play with Args (shell words) in the test's directory, Input coming through a
+  // pipe, which can be read only once; the runner's environment is ChildEnvironment() here too.
+  Ran PlayPiped(const std::string& args, const std::string& input) {
+    Write(".stdin", input);
+    std::string env = "env -i";
+    for (const std::string& entry : ChildEnvironment()) env += " " + Quoted(entry);
+    Ran ran = Shell("cd " + Quoted(dir_.path()) + " && cat .stdin | " + env + " " +
+                    Quoted(kRunner) + " " + args + " 2>.stderr");
+    ran.err = Read(".stderr");
+    return ran;
   }
 
  private:
@@ -86,7 +79,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST_F(PlayTest, HelloEnterEscapeExitsWith0) {
   Write("hello.play", kHello);
-  const Outcome outcome = Play("hello.play");
+  const Ran outcome = Play({"hello.play"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, "");
@@ -95,7 +88,7 @@ TEST_F(PlayTest, HelloEnterEscapeExitsWith0) {
 
 TEST_F(PlayTest, ScriptEndingBeforeTheProgramIs124WithALineOnStderr) {
   Write("short.play", "wait 0\ntype hi\nwait 500\n");
-  const Outcome outcome = Play("--trace t.txt short.play");
+  const Ran outcome = Play({"--trace", "t.txt", "short.play"});
   EXPECT_EQ(outcome.status, 124);
   ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
   EXPECT_NE(outcome.err.find("script"), std::string::npos) << outcome.err;
@@ -106,7 +99,7 @@ TEST_F(PlayTest, ScriptEndingBeforeTheProgramIs124WithALineOnStderr) {
 TEST_F(PlayTest, HeapTooSmallForTheBoxIsRuntimeError203) {
   const size_t heap = fs::file_size(Path("EGAVGA.BGI")) + 4096 + fs::file_size(Path("LITT.CHR"));
   Write("hello.play", kHello);
-  const Outcome outcome = Play("--heap " + std::to_string(heap) + " hello.play");
+  const Ran outcome = Play({"--heap", std::to_string(heap), "hello.play"});
   EXPECT_EQ(outcome.status, 203);
   EXPECT_EQ(outcome.out, "Runtime error 203 at 0000:0047.\n");
 }
@@ -115,7 +108,7 @@ TEST_F(PlayTest, HeapTooSmallForTheBoxIsRuntimeError203) {
 
 struct RefusalCase {
   const char* name;
-  const char* args;
+  std::vector<std::string> args;
   const char* script;  // written as s.play
   const char* named;   // what the message must mention
 };
@@ -132,7 +125,9 @@ constexpr const char* kSnapFirst = "snap early.png\nwait 0\nkey Enter\nwait 300\
 TEST_P(RefusalTest, Exit2NamingTheFaultAndNothingWritten) {
   const RefusalCase& c = GetParam();
   Write("s.play", c.script);
-  const Outcome outcome = Play(std::string("--trace t.txt --final f.png ") + c.args);
+  std::vector<std::string> args = {"--trace", "t.txt", "--final", "f.png"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Ran outcome = Play(args);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
   EXPECT_EQ(outcome.out, "");
@@ -142,26 +137,32 @@ TEST_P(RefusalTest, Exit2NamingTheFaultAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Runner, RefusalTest,
     testing::Values(
-        RefusalCase{"unknown_command", "s.play", "snap early.png\nwait 0\nfrobnicate\n",
-                    "s.play:3:"},
-        RefusalCase{"code_out_of_range", "s.play", "snap early.png\nwait 0\ncode 256\n",
-                    "s.play:3:"},
-        RefusalCase{"unknown_key", "s.play", "snap early.png\nkey Enterr\n", "s.play:2:"},
-        RefusalCase{"recording_cut_short", "s.play",
-                    "snap early.png\nwait 0\ntype a\nwait 12.5\nkey Ctrl-", "s.play:5:"},
-        RefusalCase{"garbage_byte", "s.play", "snap early.png\nwait 0\ntype \x7f\n",
+        RefusalCase{
+            "unknown_command", {"s.play"}, "snap early.png\nwait 0\nfrobnicate\n", "s.play:3:"},
+        RefusalCase{
+            "code_out_of_range", {"s.play"}, "snap early.png\nwait 0\ncode 256\n", "s.play:3:"},
+        RefusalCase{"unknown_key", {"s.play"}, "snap early.png\nkey Enterr\n", "s.play:2:"},
+        RefusalCase{"recording_cut_short",
+                    {"s.play"},
+                    "snap early.png\nwait 0\ntype a\nwait 12.5\nkey Ctrl-",
+                    "s.play:5:"},
+        RefusalCase{"garbage_byte",
+                    {"s.play"},
+                    "snap early.png\nwait 0\ntype \x7f\n",
                     "s.play:3: byte 0x7F"},
-        RefusalCase{"unknown_option", "--bogus s.play", kSnapFirst, "--bogus"},
-        RefusalCase{"heap_not_a_number", "--heap abc s.play", kSnapFirst, "abc"},
-        RefusalCase{"no_script", "", kSnapFirst, "no script"},
-        RefusalCase{"missing_script", "absent.play", kSnapFirst,
+        RefusalCase{"unknown_option", {"--bogus", "s.play"}, kSnapFirst, "--bogus"},
+        RefusalCase{"heap_not_a_number", {"--heap", "abc", "s.play"}, kSnapFirst, "abc"},
+        RefusalCase{"no_script", {}, kSnapFirst, "no script"},
+        RefusalCase{"missing_script",
+                    {"absent.play"},
+                    kSnapFirst,
                     "cannot read script 'absent.play': No such file or directory"},
-        RefusalCase{"script_is_a_folder", ".", kSnapFirst,
-                    "cannot read script '.': Is a directory"},
-        RefusalCase{"trace_without_a_file", "s.play --trace", kSnapFirst, "--trace"},
-        RefusalCase{"heap_too_large", "--heap 1000000000 s.play", kSnapFirst, "1000000000"},
-        RefusalCase{"too_much_time", "s.play", "snap early.png\nwait 1000000000\nwait 1\n",
-                    "s.play:3:"}),
+        RefusalCase{
+            "script_is_a_folder", {"."}, kSnapFirst, "cannot read script '.': Is a directory"},
+        RefusalCase{"trace_without_a_file", {"s.play", "--trace"}, kSnapFirst, "--trace"},
+        RefusalCase{"heap_too_large", {"--heap", "1000000000", "s.play"}, kSnapFirst, "1000000000"},
+        RefusalCase{
+            "too_much_time", {"s.play"}, "snap early.png\nwait 1000000000\nwait 1\n", "s.play:3:"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // A script that cannot be read at all, or whose line is beyond the runner's limits: one line,
@@ -170,17 +171,22 @@ TEST_F(PlayTest, UnreadableOrOversizedScriptsAreOneLineAndExit2) {
   Write("long.play", "snap early.png\ntype " + std::string(kScriptMaxLineBytes, 'a') + "\n");
   struct Case {
     const char* name;
-    std::string args, stdinPath;
+    std::vector<std::string> args;
+    std::string stdinPath;
     const char* message;
   };
   const Case cases[] = {
-      {"standard input a folder", "-", ".",
+      {"standard input a folder",
+       {"-"},
+       ".",
        "entrybox-play: cannot read script 'standard input': Is a directory\n"},
-      {"a line too long", "long.play", ".stdin",
+      {"a line too long",
+       {"long.play"},
+       ".stdin",
        "entrybox-play: long.play:2: a line may be at most 4096 bytes long\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Play(c.args, "", c.stdinPath);
+    const Ran outcome = Play(c.args, "", c.stdinPath);
     EXPECT_EQ(outcome.status, 2) << c.name;
     EXPECT_EQ(outcome.err, c.message) << c.name;
     EXPECT_FALSE(Exists("early.png")) << c.name;
@@ -198,34 +204,55 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
   Write("snapunder.play", "wait 0\nsnap hello.play/s.png\n" + std::string(kHello));
   struct Case {
     const char* name;
-    std::string args, stdoutPath, message;
+    std::vector<std::string> args;
+    std::string stdoutPath, message;
   };
   const Case cases[] = {
-      {"trace on a full device", "--trace /dev/full hello.play", ".stdout",
+      {"trace on a full device",
+       {"--trace", "/dev/full", "hello.play"},
+       "",
        "cannot write '/dev/full': " + full},
-      {"trace in no folder", "--trace gone/t.txt hello.play", ".stdout",
+      {"trace in no folder",
+       {"--trace", "gone/t.txt", "hello.play"},
+       "",
        "cannot write 'gone/t.txt': " + absent},
-      {"final on a full device", "--final /dev/full hello.play", ".stdout",
+      {"final on a full device",
+       {"--final", "/dev/full", "hello.play"},
+       "",
        "cannot write '/dev/full': " + full},
-      {"final in no folder", "--final gone/f.png hello.play", ".stdout",
+      {"final in no folder",
+       {"--final", "gone/f.png", "hello.play"},
+       "",
        "cannot write 'gone/f.png': " + absent},
-      {"snap on a full device", "snapfull.play", ".stdout",
+      {"snap on a full device",
+       {"snapfull.play"},
+       "",
        "snapfull.play:1: cannot write '/dev/full': " + full},
-      {"snap under a file", "snapunder.play", ".stdout",
+      {"snap under a file",
+       {"snapunder.play"},
+       "",
        "snapunder.play:2: cannot write 'hello.play/s.png': cannot make folder 'hello.play': "
        "Not a directory"},
-      {"standard output full", "--heap 100 hello.play", "/dev/full",
+      {"standard output full",
+       {"--heap", "100", "hello.play"},
+       "/dev/full",
        "cannot write standard output: " + full},
-      {"movie on a full device", "--movie /dev/full hello.play", ".stdout",
+      {"movie on a full device",
+       {"--movie", "/dev/full", "hello.play"},
+       "",
        "cannot write '/dev/full': " + full},
-      {"movie in no folder", "--movie gone/m.gif hello.play", ".stdout",
+      {"movie in no folder",
+       {"--movie", "gone/m.gif", "hello.play"},
+       "",
        "cannot write 'gone/m.gif': " + absent},
-      {"movie over a folder", "--movie snapdir hello.play", ".stdout",
+      {"movie over a folder",
+       {"--movie", "snapdir", "hello.play"},
+       "",
        "cannot write 'snapdir': Is a directory"},
   };
   fs::create_directory(Path("snapdir"));
   for (const Case& c : cases) {
-    const Outcome outcome = Play(c.args, "", ".stdin", c.stdoutPath);
+    const Ran outcome = Play(c.args, "", ".stdin", c.stdoutPath);
     EXPECT_EQ(outcome.status, 2) << c.name;
     EXPECT_EQ(outcome.err, "entrybox-play: " + c.message + "\n") << c.name;
     for (const auto& entry : fs::directory_iterator(Path("."))) {
@@ -238,7 +265,7 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
 // ---- Input and output files -----------------------------------------------------------------
 
 TEST_F(PlayTest, DashReadsTheScriptFromStandardInput) {
-  const Outcome outcome = Play("--trace t.txt -", kHello);
+  const Ran outcome = Play({"--trace", "t.txt", "-"}, kHello);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_TRUE(Exists("typed.png"));
   EXPECT_EQ(Lines(Read("t.txt")).back(), "1800 exit 0");
@@ -246,7 +273,7 @@ TEST_F(PlayTest, DashReadsTheScriptFromStandardInput) {
 
 TEST_F(PlayTest, TraceHasOneTimedEventALine) {
   Write("hello.play", kHello);
-  ASSERT_EQ(Play("--trace t.txt hello.play").status, 0);
+  ASSERT_EQ(Play({"--trace", "t.txt", "hello.play"}).status, 0);
   const std::regex kLine(
       "^[0-9]+(\\.[0-9]+)? (sound [0-9]+|nosound|beep|graphics on|graphics off|exit [0-9]+)$");
   const std::vector<std::string> lines = Lines(Read("t.txt"));
@@ -263,7 +290,7 @@ TEST_F(PlayTest, TraceHasOneTimedEventALine) {
 // same numbers the screen held when the demo runs in this process.
 TEST_F(PlayTest, FinalAndSnapPngsHoldColourNumbersInTheStandardPalette) {
   Write("hello.play", kHello);
-  ASSERT_EQ(Play("--final final.png hello.play").status, 0);
+  ASSERT_EQ(Play({"--final", "final.png", "hello.play"}).status, 0);
 
   const auto [here, snaps] = PlaySnaps(Steps(kHello), EntryBoxDemo);
   ASSERT_EQ(here.exitCode, 0);
@@ -295,8 +322,8 @@ TEST_F(PlayTest, FinalAndSnapPngsHoldColourNumbersInTheStandardPalette) {
 TEST_F(PlayTest, TraceDashGoesToStandardOutput) {
   Write("hello.play", kHello);
   Write("again.play", kHello);
-  ASSERT_EQ(Play("--trace t.txt hello.play").status, 0);
-  const Outcome outcome = Play("--trace - again.play");
+  ASSERT_EQ(Play({"--trace", "t.txt", "hello.play"}).status, 0);
+  const Ran outcome = Play({"--trace", "-", "again.play"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, Read("t.txt"));
   EXPECT_EQ(Lines(outcome.out).back(), "1800 exit 0");
@@ -306,7 +333,7 @@ TEST_F(PlayTest, TraceDashGoesToStandardOutput) {
 // into screens/, which it makes itself; the README's copy of the script is the file.
 TEST_F(PlayTest, TheDemoScriptMakesItsFolderAndTheReadmeShowsItWhole) {
   const std::string script = ENTRYBOX_SOURCE_DIR "/demo/hello.play";
-  const Outcome outcome = Play("'" + script + "'");
+  const Ran outcome = Play({script});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   for (const char* shot : {"screens/1-empty-box.png", "screens/2-typed-hello.png"}) {
     EXPECT_TRUE(ReadPalettePng(Path(shot))) << shot;
@@ -326,8 +353,8 @@ TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
   const std::string rest = "wait 0\ntype ok\nwait 1000\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
   Write("clean.play", rest);
   Write("early.play", "type junk\n" + rest);
-  ASSERT_EQ(Play("--final clean.png --trace clean.txt clean.play").status, 0);
-  ASSERT_EQ(Play("--final early.png --trace early.txt early.play").status, 0);
+  ASSERT_EQ(Play({"--final", "clean.png", "--trace", "clean.txt", "clean.play"}).status, 0);
+  ASSERT_EQ(Play({"--final", "early.png", "--trace", "early.txt", "early.play"}).status, 0);
   EXPECT_EQ(Read("early.png"), Read("clean.png"));
   EXPECT_EQ(Read("early.txt"), Read("clean.txt"));
 }
@@ -344,9 +371,9 @@ TEST_F(PlayTest, ALongScriptsTraceIsTheRunsWhereverItGoes) {
   Write("long.play", script);
   const std::string here = FormatTrace(::Play(script, EntryBoxDemo).trace);
   ASSERT_GT(here.size(), 65536u) << "longer than the writer's buffer";
-  ASSERT_EQ(Play("--trace file.txt long.play").status, 0);
+  ASSERT_EQ(Play({"--trace", "file.txt", "long.play"}).status, 0);
   EXPECT_EQ(Read("file.txt"), here);
-  const Outcome piped = Play("--trace - -", script, ".stdin", ".stdout", true);
+  const Ran piped = PlayPiped("--trace - -", script);
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, here);
 }
@@ -356,7 +383,7 @@ TEST_F(PlayTest, ALongScriptsTraceIsTheRunsWhereverItGoes) {
 // is reached: exit 2 naming the line, the snapshots before it written, no trace, no final.
 TEST_F(PlayTest, AFaultInAPipedScriptStopsTheRunWhereItIs) {
   const std::string script = "wait 0\nsnap early.png\nwait 300\nfrobnicate\nsnap late.png\n";
-  const Outcome outcome = Play("--trace t.txt --final f.png -", script, ".stdin", ".stdout", true);
+  const Ran outcome = PlayPiped("--trace t.txt --final f.png -", script);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err, "entrybox-play: -:4: unknown command 'frobnicate'\n");
   EXPECT_TRUE(Exists("early.png"));

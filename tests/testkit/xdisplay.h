@@ -1,9 +1,7 @@
 // Driving the real window for tests: a private Xvfb server, the program's top-level window on
-// it (found by name, grabbed, closed, resized, focused), real key events through xdotool, and
-// child processes started with fork/exec and an environment of their own.
+// it (found by name, grabbed, closed, resized, focused) and real key events through xdotool;
+// the child processes (tests/testkit/process.h) come with it.
 #pragma once
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
@@ -13,55 +11,12 @@
 #include <vector>
 
 #include "hosts/kit/png.h"
+#include "tests/testkit/process.h"
 
 struct _XDisplay;  // Xlib's connection (its Display), kept out of the suites
 
 // A window on the X server (an Xlib Window id).
 using XWindow = unsigned long;
-
-// The absolute path of Program in a directory of PATH; empty when it is in none of them.
-std::string FindOnPath(const std::string& program);
-
-// The environment a child starts from, as NAME=VALUE entries: PATH and HOME as this process
-// has them, and the sanitizers' options when set (so a sanitizer build's child reports as the
-// suite does, its leak suppressions included).
-std::vector<std::string> ChildEnvironment();
-
-// A program running as a child process, killed and reaped at the end of its scope.
-class Process {
- public:
-  // How to start it.
-  struct Options {
-    std::string program;            // absolute path of the executable
-    std::vector<std::string> args;  // the arguments after the program's name
-    std::vector<std::string> env;   // the whole environment, NAME=VALUE entries
-    std::string cwd;                // the working directory; empty keeps this process's
-    std::string out, err;           // files for standard output and error; empty: /dev/null
-    int keepFd = -1;                // a descriptor of ours the child keeps open, or -1
-  };
-
-  // Starts the program (standard input /dev/null); started() says whether fork succeeded.
-  explicit Process(const Options& options);
-  // Kills the program with SIGKILL if it still runs, and reaps it.
-  ~Process();
-  // Not copied: one child is reaped once.
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  // Whether the child was started (an exec that fails shows as exit code 127).
-  bool started() const { return pid_ > 0; }
-  // The child's process id.
-  pid_t pid() const { return pid_; }
-  // Waits up to Timeout for the child to end: its exit code, or minus the signal that killed
-  // it; nothing while it still runs.
-  std::optional<int> Wait(std::chrono::milliseconds timeout);
-  // Sends Signal to the child if it has not been reaped; false otherwise.
-  bool Signal(int signal);
-
- private:
-  pid_t pid_ = -1;            // the child, or -1 when fork failed
-  std::optional<int> ended_;  // how it ended, once reaped
-};
 
 // A grabbed window's contents.
 struct RgbImage {
