@@ -47,12 +47,6 @@ PalettePng HeadlessResult(const std::vector<std::string>& keys) {
   return run.snaps.empty() ? PalettePng{} : run.snaps.front();
 }
 
-// The file at Path as text.
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // The environment entrybox runs in: the child's own, DISPLAY=Display unless that is empty, and
 // SDL's audio driver Driver, which for "disk" writes the sound to the file Audio.
 std::vector<std::string> ProgramEnvironment(const std::string& display, const std::string& driver,
@@ -128,7 +122,7 @@ class WindowTest : public testing::Test {
         kProgram, args, Environment(driver), ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
     ASSERT_TRUE(program_->started());
     window_ = x_->WaitForWindow("entrybox", kPatience);
-    ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << Text(File("err"));
+    ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << ReadText(File("err"));
     std::optional<RgbImage> grab;
     Unscaled shown;
     ASSERT_TRUE(Poll([&] {
@@ -281,7 +275,7 @@ TEST_P(TypingTest, ResultScreenExitCodeAndClicks) {
   EXPECT_TRUE(Shows(std::string("window_") + c.name, expected));
 
   Xdo({"key", "Escape"});
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
 
   EXPECT_TRUE(ClicksAreRight(c.clicks));
 }
@@ -341,7 +335,7 @@ TEST_F(WindowTest, ClicksKeepTheirLengthOnABusyMachine) {
     EXPECT_TRUE(Shows("window_busy", expected));
   }
   Xdo({"key", "Escape"});
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
   EXPECT_TRUE(ClicksAreRight(12));
 }
 
@@ -376,18 +370,18 @@ TEST_F(WindowTest, ScaleAndFullscreenChooseTheFirstWindow) {
   Xdo({"key", "Return"});
   EXPECT_TRUE(Shows("window_start_scale", expected, 640, 480));
   Xdo({"key", "Escape"});
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
 
   const std::string evilwm = FindOnPath("evilwm");
   ASSERT_NE(evilwm, "") << "evilwm is missing: install evilwm";
   Process manager(
       {evilwm, {"-fn", "fixed"}, {"DISPLAY=" + x_->name()}, "", "", File("wm.err"), -1});
-  ASSERT_TRUE(Poll([&] { return x_->HasWindowManager(); })) << Text(File("wm.err"));
+  ASSERT_TRUE(Poll([&] { return x_->HasWindowManager(); })) << ReadText(File("wm.err"));
   ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen"}));
   Xdo({"key", "Return"});
-  EXPECT_TRUE(Shows("window_start_fullscreen", expected, 1920, 1200)) << Text(File("wm.err"));
+  EXPECT_TRUE(Shows("window_start_fullscreen", expected, 1920, 1200)) << ReadText(File("wm.err"));
   Xdo({"key", "Escape"});
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
 }
 
 // Started without a terminal (as the desktop entry does), a failure also shows the text
@@ -404,13 +398,14 @@ TEST_F(WindowTest, WithoutATerminalAFailureShowsAMessageBox) {
     ASSERT_TRUE(program.started());
     if (!terminal) {
       const XWindow box = x_->WaitForWindow("entrybox ended", kPatience);
-      ASSERT_NE(box, 0u) << "no message box; standard error: " << Text(File("err"));
+      ASSERT_NE(box, 0u) << "no message box; standard error: " << ReadText(File("err"));
       EXPECT_TRUE(x_->Close(box));
     }
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(1)) << "nullopt: still running";
     EXPECT_TRUE(x_->TopLevels("entrybox ended").empty());
-    EXPECT_EQ(Text(File("out")), "BGI Error: Graphics not initialized (use InitGraph)\n");
-    EXPECT_EQ(Text(File("err")), "entrybox: EGAVGA.BGI not found in: " + fontOnly.string() + "\n");
+    EXPECT_EQ(ReadText(File("out")), "BGI Error: Graphics not initialized (use InitGraph)\n");
+    EXPECT_EQ(ReadText(File("err")),
+              "entrybox: EGAVGA.BGI not found in: " + fontOnly.string() + "\n");
   }
 }
 
@@ -478,8 +473,8 @@ TEST_P(EndingTest, EndsWith255) {
       x_->StopServer();
       break;
   }
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(255)) << Text(File("err"));
-  const std::string err = Text(File("err"));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(255)) << ReadText(File("err"));
+  const std::string err = ReadText(File("err"));
   if (c.says == nullptr) {
     EXPECT_EQ(err, "");
   } else {
@@ -512,7 +507,7 @@ void Pause(int ms) {
 // The steps of the script file at Path, with a test failure naming the file and showing it
 // when it does not parse.
 std::vector<ScriptStep> ScriptAt(const std::string& path) {
-  const std::string text = Text(path);
+  const std::string text = ReadText(path);
   SCOPED_TRACE(path + ":\n" + text);
   return Steps(text);
 }
@@ -544,10 +539,10 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
     return before && !BoxOpen(*before);
   })) << "the box never closed";
   Xdo({"key", "Escape"});
-  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
-  EXPECT_NE(Text(File("err")).find("screenshot written to " + shots + "/entrybox-0001.png"),
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
+  EXPECT_NE(ReadText(File("err")).find("screenshot written to " + shots + "/entrybox-0001.png"),
             std::string::npos)
-      << Text(File("err"));
+      << ReadText(File("err"));
 
   const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
@@ -580,8 +575,8 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
     const std::string recording = File(std::string(c.name) + ".play");
     ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
     Xdo({"type", "--delay", "40", "ab"});
-    EXPECT_TRUE(Poll([&] { return Text(recording).find("type b\n") != std::string::npos; }))
-        << c.name << ": " << Text(recording);
+    EXPECT_TRUE(Poll([&] { return ReadText(recording).find("type b\n") != std::string::npos; }))
+        << c.name << ": " << ReadText(recording);
     if (c.signal > 0) {
       ASSERT_TRUE(program_->Signal(c.signal)) << c.name;
     } else if (c.signal == 0) {
@@ -590,7 +585,7 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
       ASSERT_TRUE(x_->Destroy(window_)) << c.name;
     }
     EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << c.name;
-    const std::string text = Text(recording);
+    const std::string text = ReadText(recording);
     EXPECT_TRUE(text.ends_with(c.ending)) << c.name << ": " << text;
     std::string keys;
     const std::vector<ScriptStep> steps = ScriptAt(recording);
@@ -615,11 +610,11 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
   // Start (which waits for it) and the keys typed meanwhile reach it.
   const std::string script = "wait 3000\ntype hi\nwait 1000\nsnap " + File("typed.png") +
                              "\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
-  WriteBytes(File("replay.play"), std::vector<uint8_t>(script.begin(), script.end()));
+  WriteText(File("replay.play"), script);
   const Clock::time_point started = Clock::now();
   ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play")}));
   Xdo({"type", "--delay", "40", "zz"});
-  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
   EXPECT_GE(Clock::now() - started, milliseconds(4600)) << "not in real time";
 
   const ScriptedRun runner = PlaySnaps(Steps(script), EntryBoxDemo);
@@ -646,7 +641,7 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
   };
   const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
-    WriteBytes(File("r.play"), std::vector<uint8_t>(c.script.begin(), c.script.end()));
+    WriteText(File("r.play"), c.script);
     Process program({kProgram,
                      {"--replay", "r.play"},
                      env,
@@ -655,7 +650,7 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
                      File("err"),
                      -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
-    EXPECT_EQ(Text(File("err")), c.message) << c.script;
+    EXPECT_EQ(ReadText(File("err")), c.message) << c.script;
   }
 }
 
@@ -668,7 +663,7 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   const std::string d = dir.path().string();
   WriteBytes(dir.path() / "file", {'x'});
   const auto script = [&](const std::string& name, const std::string& text) {
-    WriteBytes(dir.path() / name, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteText(dir.path() / name, text);
     return d + "/" + name;
   };
   struct Case {
@@ -692,8 +687,8 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
     const std::string out = d + "/out", err = d + "/err";
     Process program({kProgram, c.args, ChildEnvironment(), d, out, err, -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << c.args.back();
-    EXPECT_EQ(Text(out), "") << c.args.back();
-    EXPECT_NE(Text(err).find(c.named), std::string::npos) << Text(err);
+    EXPECT_EQ(ReadText(out), "") << c.args.back();
+    EXPECT_NE(ReadText(err).find(c.named), std::string::npos) << ReadText(err);
   }
   EXPECT_FALSE(std::filesystem::exists(d + "/r.play"));
 }
@@ -735,8 +730,8 @@ TEST_P(StartFailureTest, ExitsWith1AndSaysWhy) {
   }
   Process program({kProgram, c.args, env, ENTRYBOX_BUILD_DIR, out, errPath, -1});
   EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.exitCode)) << "nullopt: still running";
-  EXPECT_EQ(Text(out), c.out);
-  const std::string err = Text(errPath);
+  EXPECT_EQ(ReadText(out), c.out);
+  const std::string err = ReadText(errPath);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.lines) << err;
   EXPECT_TRUE(err.ends_with("\n")) << err;
   EXPECT_EQ(err.rfind("entrybox: ", 0), 0u) << err;
@@ -792,7 +787,7 @@ TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
       ProgramEnvironment("", "disk", (dir.path() / "audio.raw").string());
   Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, "/dev/full", errPath, -1});
   EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << "nullopt: still running";
-  const std::string err = Text(errPath);
+  const std::string err = ReadText(errPath);
   EXPECT_NE(err.find("entrybox: cannot write standard output: No space left on device\n"),
             std::string::npos)
       << err;
@@ -801,13 +796,13 @@ TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
 // With no audio device the program runs silent: one line says so, and the rest is as ever.
 TEST_F(WindowTest, WithoutAnAudioDeviceItRunsSilent) {
   ASSERT_NO_FATAL_FAILURE(Start({}, "none-such"));
-  ASSERT_TRUE(Poll([&] { return Text(File("err")).find('\n') != std::string::npos; }));
+  ASSERT_TRUE(Poll([&] { return ReadText(File("err")).find('\n') != std::string::npos; }));
   Xdo({"type", "--delay", "120", "ab"});
   Xdo({"key", "Return"});
   EXPECT_TRUE(Shows("window_silent", HeadlessResult({"type a", "type b"})));
   Xdo({"key", "Escape"});
-  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << Text(File("err"));
-  const std::string err = Text(File("err"));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
+  const std::string err = ReadText(File("err"));
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("entrybox: no audio device"), std::string::npos) << err;
   EXPECT_NE(err.find("running without sound"), std::string::npos) << err;
