@@ -74,8 +74,9 @@ fs.writeFileSync(path.join(staticDir, 'entrybox.html'),
                  '<img src="first.png" width="640" height="480" onload="requestAnimationFrame(' +
                  '() => window.firstPaint = performance.now())">');
 
-const [browser, pageServer, staticServer] =
-    await Promise.all([launchBrowser(), servePage(), serve(staticDir)]);
+// The static page's server serves its two files.
+const [browser, pageServer, staticServer] = await Promise.all(
+    [launchBrowser(), servePage(), serve(staticDir, 0, ['entrybox.html', 'first.png'])]);
 const page = await browser.newPage();
 // The page's time: the first animation frame after its first frame went onto the canvas.
 await page.evaluateOnNewDocument(() => {

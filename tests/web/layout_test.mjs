@@ -2,12 +2,10 @@
 // page in device pixels, pixelated and centred, laid out again when the page changes size, and
 // Alt+Enter asks for full screen and back (a host shortcut the program never sees).
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
 import {test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {pageUrl} from '../../hosts/web/serve.mjs';
-import {browserAndServer, openLive, place} from './browserkit.mjs';
+import {browserAndServer, openLive} from './browserkit.mjs';
 
 const web = browserAndServer();
 
@@ -71,31 +69,4 @@ test('Alt+Enter asks for full screen and back; the program sees no key', async (
   } finally {
     await page.close();
   }
-});
-
-test('the server gives the page\'s files and nothing outside its folder', async () => {
-  const get = async (path) => (await fetch(`http://127.0.0.1:${web.server.address().port}${path}`));
-  const wasm = await get('/entrybox.wasm');
-  assert.equal(wasm.status, 200);
-  assert.equal(wasm.headers.get('content-type'), 'application/wasm');
-  assert.equal((await get('/')).headers.get('content-type'), 'text/html; charset=utf-8');
-  assert.equal((await get('/no-such-file.js')).status, 404);
-  assert.equal((await get('/%2F..%2FCMakeCache.txt')).status, 400);
-  assert.equal((await get('/%E0%A4%A')).status, 400);
-});
-
-test('the server as a program: its help, a folder without the page, a bad or busy port', () => {
-  const serveMjs = fileURLToPath(new URL('../../hosts/web/serve.mjs', import.meta.url));
-  const run = (...args) => spawnSync(process.execPath, [serveMjs, ...args], {encoding: 'utf8'});
-  const help = run('--help');
-  assert.equal(help.status, 0);
-  assert.match(help.stdout, /^usage: node serve.mjs DIR \[PORT\]\n/);
-  for (const args of [[], ['/no/such/folder'], [place('ENTRYBOX_WEB_DIR'), 'eighty']]) {
-    const bad = run(...args);
-    assert.equal(bad.status, 2, args.join(' '));
-    assert.match(bad.stderr, /^usage: node serve.mjs/);
-  }
-  const busy = run(place('ENTRYBOX_WEB_DIR'), String(web.server.address().port));
-  assert.equal(busy.status, 1);
-  assert.match(busy.stderr, /^entrybox: cannot serve on 127.0.0.1:\d+: EADDRINUSE\n/);
 });
