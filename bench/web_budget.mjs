@@ -1,7 +1,8 @@
 // The page's budgets, measured in Debian's Chromium and printed beside their limits: the
-// transfer (every file of the page gzipped), the first frame after navigation against the same
-// browser showing a static page with that frame as a PNG (medians of 15 navigations each, taken
-// in turns in one run), and the main thread's share while the cursor blinks.
+// transfer (every file of the page gzipped, and what the page's server sent the browser), the
+// first frame after navigation against the same browser showing a static page with that frame
+// as a PNG (medians of 15 navigations each, taken in turns in one run after one of each), and
+// the main thread's share while the cursor blinks.
 //
 //   node bench/web_budget.mjs [BUILD] [--quick]
 //
@@ -95,6 +96,29 @@ async function firstPaint(url) {
   await page.waitForFunction(() => window.firstPaint !== undefined);
   return page.evaluate(() => window.firstPaint);
 }
+
+// What went over the wire for the first navigation of the page, which also makes the server
+// compress each file (it does so on a file's first request); the static page once too, so that
+// both are timed from their second navigation on.
+const encodings = new Map();
+const noteEncoding = (response) => {
+  encodings.set(new URL(response.url()).pathname, response.headers()['content-encoding'] ?? 'none');
+};
+page.on('response', noteEncoding);
+await firstPaint(pageUrl(pageServer));
+page.off('response', noteEncoding);
+const wire = await page.evaluate(() => [...performance.getEntriesByType('navigation'),
+                                        ...performance.getEntriesByType('resource')]
+    .map((e) => ({path: new URL(e.name).pathname, sent: e.transferSize, body: e.decodedBodySize})));
+let sent = 0;
+console.log('over the wire from hosts/web/serve.mjs (headers included):');
+for (const {path: file, sent: bytes, body} of wire) {
+  sent += bytes;
+  console.log(`  ${file.padEnd(15)} ${String(body).padStart(8)} B  ` +
+              `${String(bytes).padStart(7)} B sent, Content-Encoding ${encodings.get(file)}`);
+}
+console.log(`  total ${(sent / 1024).toFixed(1)} KiB`);
+await firstPaint(pageUrl(staticServer));
 
 const pageTimes = [];
 const staticTimes = [];
