@@ -32,8 +32,11 @@ double entrybox_audio_time();
 // The program ended with Code.
 void entrybox_ended(int code);
 
-// The test mode's script, allocated for the caller to free; null outside the test mode.
-char* entrybox_test_script();
+// The length in bytes of the test mode's script; -1 outside the test mode.
+int entrybox_test_script_length();
+// Copies the test mode's script, its bytes as the page's address gives them, to Into (as many
+// as entrybox_test_script_length says).
+void entrybox_test_script_bytes(char* into);
 // Keeps the canvas as it is now as the test mode's snap of Path.
 void entrybox_snap(const char* path);
 // The test mode's trace, as entrybox-play --trace writes it.

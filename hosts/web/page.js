@@ -26,6 +26,7 @@ mergeInto(LibraryManager.library, {
     timer: 0,           // the current wait's timer (a later one ignores an earlier's)
     audio: null,        // the speaker's output, made on the first key (autoplay rule)
     params: null,       // the page's address's parameters
+    script: null,       // the test mode's script, its bytes (null outside the test mode)
 
     // Resumes a waiting program, after the event handler that asked for it has returned.
     wake: function() {
@@ -117,9 +118,47 @@ mergeInto(LibraryManager.library, {
       _entrybox_audio_started(Page.audio.sampleRate);
     },
 
+    // The bytes of the address's first parameter called Name, null without one: what
+    // URLSearchParams gives, '+' a space and each %XX escape its byte, but left as bytes where it
+    // would decode them as UTF-8 (and make U+FFFD of every byte that is not).
+    queryBytes: function(name) {
+      var hex = function(c) {
+        if (c >= 48 && c <= 57) return c - 48;
+        c |= 32;
+        return c >= 97 && c <= 102 ? c - 87 : -1;
+      };
+      var decoded = function(text) {
+        var raw = new TextEncoder().encode(text.replace(/\+/g, ' '));
+        var bytes = new Uint8Array(raw.length);
+        var n = 0;
+        for (var i = 0; i < raw.length; ++i) {
+          var high = raw[i] === 37 && i + 2 < raw.length ? hex(raw[i + 1]) : -1;
+          var low = high >= 0 ? hex(raw[i + 2]) : -1;
+          if (low >= 0) {
+            bytes[n++] = high * 16 + low;
+            i += 2;
+          } else {
+            bytes[n++] = raw[i];
+          }
+        }
+        return bytes.subarray(0, n);
+      };
+      var fields = location.search.slice(1).split('&');
+      for (var i = 0; i < fields.length; ++i) {
+        var at = fields[i].indexOf('=');
+        var key = decoded(at < 0 ? fields[i] : fields[i].slice(0, at));
+        if (key.length !== name.length) continue;
+        var same = true;
+        for (var j = 0; j < key.length && same; ++j) same = key[j] === name.charCodeAt(j);
+        if (same) return decoded(at < 0 ? '' : fields[i].slice(at + 1));
+      }
+      return null;
+    },
+
     start: function() {
       var params = new URLSearchParams(location.search);
       Page.params = params;
+      Page.script = Page.queryBytes('play');
       Page.canvas = document.getElementById('screen');
       Page.context = Page.canvas.getContext('2d', {alpha: false});
       Page.status = document.getElementById('status');
@@ -141,7 +180,7 @@ mergeInto(LibraryManager.library, {
       Page.watchRatio();
       // The test mode may take a data file away, to see the program run without it.
       var without = params.get('without');
-      if (without && params.has('play')) {
+      if (without && Page.script !== null) {
         try { FS.unlink('/' + without); } catch (e) {}
       }
     },
@@ -232,11 +271,16 @@ mergeInto(LibraryManager.library, {
     Page.state.resolveEnded(code);
   },
 
-  // The test mode's script (?play=...), as a string the caller frees; 0 without one.
-  entrybox_test_script__deps: ['$Page'],
-  entrybox_test_script: function() {
-    var script = Page.params.get('play');
-    return script === null ? 0 : allocateUTF8(script);
+  // The length in bytes of the test mode's script (?play=...); -1 without one.
+  entrybox_test_script_length__deps: ['$Page'],
+  entrybox_test_script_length: function() {
+    return Page.script === null ? -1 : Page.script.length;
+  },
+
+  // Copies the test mode's script to Into, as many bytes as entrybox_test_script_length said.
+  entrybox_test_script_bytes__deps: ['$Page'],
+  entrybox_test_script_bytes: function(into) {
+    HEAPU8.set(Page.script, into);
   },
 
   entrybox_snap__deps: ['$Page'],

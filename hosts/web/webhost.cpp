@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -369,10 +368,10 @@ EMSCRIPTEN_KEEPALIVE int entrybox_scale(int width, int height) {
 int HostMain(int, char**, const std::function<void()>& program) {
   entrybox_page_start();
   int code = 0;
-  if (char* script = entrybox_test_script()) {
-    const std::string text = script;
-    std::free(script);
-    code = RunTestMode(text, program);
+  if (const int length = entrybox_test_script_length(); length >= 0) {
+    std::string script(static_cast<size_t>(length), '\0');
+    entrybox_test_script_bytes(script.data());
+    code = RunTestMode(script, program);
   } else {
     // The host outlives main: the page's key events may still come after the program ended.
     static PageHost host;

@@ -54,9 +54,20 @@ export function browserAndServer() {
   return web;
 }
 
-// The address of the page in the test mode with Script (and without the data file Without).
+// Script's bytes (a Buffer, or a string as UTF-8) escaped for an address as encodeURIComponent
+// escapes a string's.
+function escapedBytes(script) {
+  return Array.from(Buffer.from(script), (byte) => {
+    const c = String.fromCharCode(byte);
+    if (/[A-Za-z0-9\-_.!~*'()]/.test(c)) return c;
+    return `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  }).join('');
+}
+
+// The address of the page in the test mode with Script (a Buffer of bytes, or a string sent as
+// UTF-8) and without the data file Without.
 export function testModeUrl(server, script, without) {
-  let query = `?play=${encodeURIComponent(script)}`;
+  let query = `?play=${escapedBytes(script)}`;
   if (without) query += `&without=${encodeURIComponent(without)}`;
   return pageUrl(server) + query;
 }
@@ -97,21 +108,22 @@ export async function runPage(browser, url) {
   return {page, exitCode, text, status, snaps, trace, errors};
 }
 
-// Runs entrybox-play on Script in a directory of its own holding the data files (less
-// Without); resolves to its exit code, standard output, trace and the snaps' PNG bytes by
-// path.
+// Runs entrybox-play on Script (a Buffer of bytes, or a string written as UTF-8) in a
+// directory of its own holding the data files (less Without); resolves to its exit code,
+// standard output and error, trace (null where it wrote none) and the snaps' PNG bytes by path.
 export function playNative(script, without) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'entrybox-web-'));
   const data = place('ENTRYBOX_DATA_DIR');
   for (const file of kDataFiles) {
     if (file !== without) fs.copyFileSync(path.join(data, file), path.join(dir, file));
   }
-  const snapPaths = script.split('\n').filter((l) => /^snap /.test(l)).map((l) => l.slice(5));
+  const lines = Buffer.from(script).toString('latin1').split('\n');
+  const snapPaths = lines.filter((l) => /^snap /.test(l)).map((l) => l.slice(5));
   for (const snap of snapPaths) fs.mkdirSync(path.join(dir, path.dirname(snap)), {recursive: true});
   fs.writeFileSync(path.join(dir, 'script.play'), script);
   return new Promise((resolve) => {
     const args = ['--trace', 'trace.txt', 'script.play'];
-    execFile(place('ENTRYBOX_PLAY'), args, {cwd: dir}, (error, stdout) => {
+    execFile(place('ENTRYBOX_PLAY'), args, {cwd: dir}, (error, stdout, stderr) => {
       const exitCode = error ? error.code : 0;
       const traceFile = path.join(dir, 'trace.txt');
       const trace = fs.existsSync(traceFile) ? fs.readFileSync(traceFile, 'utf8') : null;
@@ -121,7 +133,7 @@ export function playNative(script, without) {
         if (fs.existsSync(file)) snaps.set(snap, fs.readFileSync(file));
       }
       fs.rmSync(dir, {recursive: true, force: true});
-      resolve({exitCode, stdout, trace, snaps});
+      resolve({exitCode, stdout, stderr, trace, snaps});
     });
   });
 }

@@ -61,15 +61,39 @@ for (const [name, script, without, exitCode] of kCases) {
   });
 }
 
-test('a faulty script: the line and what is wrong on the text screen, exit 2 as the runner', async () => {
-  const script = 'wait 0\nkey NoSuchKey\n';
-  const [native, run] = await Promise.all([playNative(script), runPage(web.browser, testModeUrl(web.server, script))]);
-  try {
-    assert.equal(native.exitCode, 2);
-    assert.equal(run.exitCode, 2);
-    assert.match(run.text, /^entrybox: test script line 2: .+\n$/);
-    assert.deepEqual(run.snaps, []);
-  } finally {
-    await run.page.close();
-  }
-});
+// Scripts the runner refuses at a line, saying what is wrong there: an unknown key, and bytes
+// that are not printable ASCII, which the page reads from its address as the runner reads them
+// from the file (a NUL, a byte that is no UTF-8, é in UTF-8, a CR inside a line after a line
+// that ends in CR LF, DEL).
+const kRefused = [
+  ['an unknown key', 'wait 0\nkey NoSuchKey\n'],
+  ['a NUL', Buffer.from('wait 0\ntype ab\0cd\nwait 100\n', 'latin1')],
+  ['a byte that is no UTF-8', Buffer.from('wait 0\n# caf\xff\nwait 100\n', 'latin1')],
+  ['e acute in UTF-8', 'wait 0\ntype caf\u00e9\n'],
+  ['a CR inside a line', 'wait 0\r\ntype a\rb\n'],
+  ['DEL', 'wait 0\ntype a\x7f\n'],
+];
+
+for (const [name, script] of kRefused) {
+  test(`a faulty script (${name}): the runner's line on the text screen, exit 2`, async () => {
+    const [native, run] = await Promise.all(
+        [playNative(script), runPage(web.browser, testModeUrl(web.server, script))]);
+    try {
+      const refusal = /^entrybox-play: script\.play:(\d+): (.+)\n$/;
+      const [, line, what] = refusal.exec(native.stderr) ?? [];
+      assert.equal(native.exitCode, 2, native.stderr);
+      assert.ok(line, `entrybox-play said: ${native.stderr}`);
+      assert.deepEqual(run.errors, []);
+      assert.equal(run.text, `entrybox: test script line ${line}: ${what}\n`);
+      assert.equal(run.exitCode, 2);
+      assert.equal(run.status, 'program ended with exit code 2');
+      // Refused before the program starts: no trace, no snap, nothing written.
+      assert.equal(native.stdout, '');
+      assert.equal(native.trace, null);
+      assert.equal(run.trace, undefined);
+      assert.deepEqual(run.snaps, []);
+    } finally {
+      await run.page.close();
+    }
+  });
+}
