@@ -25,6 +25,7 @@ const std::set<std::string> kInstalled = {
     "bin/entrybox",
     "bin/entrybox-play",
     "share/applications/entrybox.desktop",
+    "share/doc/entrybox/LICENSE",
     "share/doc/entrybox/README.md",
     "share/doc/entrybox/demo/hello.gif",
     "share/doc/entrybox/hosts/web/screenshot.png",
