@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,45 @@ TEST_F(InstallTest, ManualPagesAndReadmeHaveEveryOption) {
   }
 }
 
-// cpack makes a .deb of the same files under /usr, with the dependencies dpkg-shlibdeps
-// finds, a maintainer, a description and the games section.
-TEST(PackageTest, DebianPackageHoldsTheInstallAndItsDependencies) {
+// What the Debian package holds under /usr: the install's files as Debian wants them, the
+// manual pages gzipped and the licence as the copyright file, and the changelog.
+std::set<std::string> DebianFiles() {
+  std::set<std::string> files;
+  for (std::string file : kInstalled) {
+    if (file == "share/doc/entrybox/LICENSE") continue;
+    if (file.rfind("share/man/", 0) == 0) file += ".gz";
+    files.insert(file);
+  }
+  files.insert("share/doc/entrybox/changelog.gz");
+  files.insert("share/doc/entrybox/copyright");
+  return files;
+}
+
+// The text of the gzip file at Path (empty when it cannot be read), after checking that it
+// keeps no name or time stamp, as Debian's gzip -9n makes it.
+std::string Gunzipped(const fs::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  EXPECT_GE(bytes.size(), 10u) << path;
+  if (bytes.size() < 10) return "";
+  EXPECT_EQ(bytes[0], 0x1f) << path;
+  EXPECT_EQ(bytes[1], 0x8b) << path;
+  EXPECT_EQ(bytes[3] & 0x08, 0) << path << " keeps its file name";
+  EXPECT_EQ(bytes[4] | bytes[5] | bytes[6] | bytes[7], 0) << path << " keeps a time stamp";
+  const Ran unzipped = Shell("gzip -dc " + Quoted(path));
+  EXPECT_EQ(unzipped.status, 0) << path;
+  return unzipped.out;
+}
+
+// cpack makes a .deb of the install under /usr, as Debian wants it: the files above, the
+// dependencies dpkg-shlibdeps finds, the maintainer from the packager's DEBEMAIL when cpack
+// runs (the build names none), a description and section graphics, the licence in Debian's
+// machine-readable copyright form, the changelog and the manual pages gzipped without stamps.
+TEST(PackageTest, DebianPackageHoldsTheInstallAsDebianWantsIt) {
   ScratchDir out("deb");
-  const Ran cpack = Shell("'" CPACK_COMMAND "' -G DEB -B " + Quoted(out.path()) +
-                          " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
+  const Ran cpack = Shell(
+      "env -u DEBFULLNAME DEBEMAIL='Jane Packager <jane@example.org>' '" CPACK_COMMAND
+      "' -G DEB -D CPACK_ENTRYBOX_MAINTAINER= -B " +
+      Quoted(out.path()) + " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
   ASSERT_EQ(cpack.status, 0) << cpack.out;
   std::vector<fs::path> debs;
   for (const auto& entry : fs::directory_iterator(out.path())) {
@@ -194,7 +228,7 @@ TEST(PackageTest, DebianPackageHoldsTheInstallAndItsDependencies) {
        it != std::sregex_iterator(); ++it) {
     files.insert((*it)[2]);
   }
-  EXPECT_EQ(files, kInstalled) << contents.out;
+  EXPECT_EQ(files, DebianFiles()) << contents.out;
 
   const auto field = [&](const std::string& name) {
     const Ran ran = Shell("dpkg-deb --field " + Quoted(debs[0]) + " " + name);
@@ -203,12 +237,51 @@ TEST(PackageTest, DebianPackageHoldsTheInstallAndItsDependencies) {
   };
   EXPECT_EQ(field("Package"), "entrybox\n");
   EXPECT_EQ(field("Version"), ENTRYBOX_PROJECT_VERSION "\n");
-  EXPECT_EQ(field("Section"), "games\n");
-  EXPECT_NE(field("Maintainer"), "\n");
-  EXPECT_NE(field("Description").find("MS-DOS"), std::string::npos);
+  EXPECT_EQ(field("Section"), "graphics\n");
+  EXPECT_EQ(field("Maintainer"), "Jane Packager <jane@example.org>\n");
+  const std::string description = field("Description");
+  EXPECT_NE(description.find("MS-DOS"), std::string::npos);
+  std::istringstream lines(description);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LT(line.size(), 80u) << line;
+  }
   const std::string depends = field("Depends");
   for (const char* library : {"libc6 ", "libstdc++6 ", "libsdl2-2.0-0 ", "libspng0 "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+
+  const fs::path tree = out.path() / "tree";
+  ASSERT_EQ(Shell("dpkg-deb -x " + Quoted(debs[0]) + " " + Quoted(tree)).status, 0);
+  const fs::path doc = tree / "usr/share/doc/entrybox";
+
+  // The copyright file: a header paragraph, then one for every file, whose licence text is
+  // LICENSE's below its copyright line (unfolded: one space in front, "." for a blank line).
+  const std::string license = ReadText(ENTRYBOX_SOURCE_DIR "/LICENSE");
+  std::smatch holder;
+  ASSERT_TRUE(std::regex_search(license, holder, std::regex("\nCopyright \\(c\\) (.+)\n\n")));
+  const std::string copyright = ReadText(doc / "copyright");
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                "Upstream-Name: entrybox\n",
+                0),
+            0u)
+      << copyright;
+  const std::string filesParagraph =
+      "\n\nFiles: *\nCopyright: " + holder[1].str() + "\nLicense: Expat\n";
+  const size_t paragraph = copyright.find(filesParagraph);
+  ASSERT_NE(paragraph, std::string::npos) << copyright;
+  std::string text = copyright.substr(paragraph + filesParagraph.size());
+  text = std::regex_replace(text, std::regex("(^|\n) \\.(?=\n)"), "$1");
+  text = std::regex_replace(text, std::regex("(^|\n) "), "$1");
+  EXPECT_EQ(text, license.substr(static_cast<size_t>(holder.position(0) + holder.length(0))));
+
+  const std::string changelog = Gunzipped(doc / "changelog.gz");
+  EXPECT_EQ(changelog, ReadText(ENTRYBOX_SOURCE_DIR "/dist/changelog"));
+  EXPECT_EQ(changelog.rfind("entrybox (" ENTRYBOX_PROJECT_VERSION ") ", 0), 0u) << changelog;
+  for (const char* page : {"entrybox.6", "entrybox-play.6"}) {
+    EXPECT_EQ(Gunzipped(tree / "usr/share/man/man6" / (std::string(page) + ".gz")),
+              ReadText(fs::path(ENTRYBOX_BUILD_DIR) / "dist" / page))
+        << page;
   }
 }
 
