@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 const std::set<std::string> kInstalled = {
     "bin/entrybox",
     "bin/entrybox-play",
-    "share/applications/entrybox.desktop",
+    "share/applications/io.github.entrybox.entrybox.desktop",
     "share/doc/entrybox/LICENSE",
     "share/doc/entrybox/README.md",
     "share/doc/entrybox/demo/hello.gif",
@@ -38,6 +38,7 @@ const std::set<std::string> kInstalled = {
     "share/icons/hicolor/64x64/apps/entrybox.png",
     "share/man/man6/entrybox-play.6",
     "share/man/man6/entrybox.6",
+    "share/metainfo/io.github.entrybox.entrybox.metainfo.xml",
 };
 
 constexpr const char* kHello =
@@ -133,7 +134,7 @@ TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
 // The desktop entry passes desktop-file-validate and starts the installed program without a
 // terminal, with the installed icon; the icons are squares of their folder's size.
 TEST_F(InstallTest, DesktopEntryAndIcons) {
-  const fs::path entry = prefix_ / "share/applications/entrybox.desktop";
+  const fs::path entry = prefix_ / "share/applications/io.github.entrybox.entrybox.desktop";
   const Ran validate = Shell("desktop-file-validate " + Quoted(entry) + " 2>&1");
   EXPECT_EQ(validate.status, 0) << "is desktop-file-utils installed?\n" << validate.out;
   EXPECT_EQ(validate.out, "");
@@ -149,6 +150,61 @@ TEST_F(InstallTest, DesktopEntryAndIcons) {
     EXPECT_EQ(icon->width, size);
     EXPECT_EQ(icon->height, size);
   }
+}
+
+// The first match of Pattern's group 1 in Text; empty when there is none.
+std::string Find(const std::string& text, const std::string& pattern) {
+  std::smatch match;
+  return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
+}
+
+// The AppStream metadata passes appstreamcli, alone and with the desktop entry it names (whose
+// file name is its id); its release is the project's version on dist/changelog's date, and its
+// screenshot is a picture the README shows, published at the release's tag, of its real size.
+TEST_F(InstallTest, AppStreamMetadataAgreesWithTheDesktopEntryAndTheRelease) {
+  const fs::path metainfo = prefix_ / "share/metainfo/io.github.entrybox.entrybox.metainfo.xml";
+  const Ran validate =
+      Shell("appstreamcli validate --no-net --explain " + Quoted(metainfo) + " 2>&1");
+  EXPECT_EQ(validate.status, 0) << "is appstream installed?\n" << validate.out;
+  const Ran tree =
+      Shell("appstreamcli validate-tree --no-net --explain " + Quoted(prefix_) + " 2>&1");
+  EXPECT_EQ(tree.status, 0) << tree.out;
+
+  const std::string xml = ReadText(metainfo);
+  const std::string id = Find(xml, "<id>([^<]+)</id>");
+  EXPECT_EQ(id, "io.github.entrybox.entrybox");
+  EXPECT_EQ(Find(xml, "<launchable type=\"desktop-id\">([^<]+)</launchable>"), id + ".desktop");
+  EXPECT_TRUE(fs::is_regular_file(prefix_ / "share/applications" / (id + ".desktop")));
+  EXPECT_EQ(Find(xml, "<metadata_license>([^<]+)<"), "MIT");
+  EXPECT_EQ(Find(xml, "<project_license>([^<]+)<"), "MIT");
+
+  EXPECT_EQ(Find(xml, "<release version=\"([^\"]+)\""), ENTRYBOX_PROJECT_VERSION);
+  const std::string stamp =
+      Find(ReadText(ENTRYBOX_SOURCE_DIR "/dist/changelog"), "\n -- [^\n]*>  ([^\n]+)");
+  const Ran day = Shell("date -u -d '" + stamp + "' +%F");
+  ASSERT_EQ(day.status, 0) << stamp;
+  EXPECT_EQ(Find(xml, "<release [^>]*date=\"([^\"]+)\"") + "\n", day.out);
+
+  // https://raw.githubusercontent.com/OWNER/REPO/vVERSION/PATH, PATH a picture of the README.
+  std::smatch image;
+  ASSERT_TRUE(std::regex_search(
+      xml, image,
+      std::regex("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">"
+                 "https://raw\\.githubusercontent\\.com/[^/]+/[^/]+/v" ENTRYBOX_PROJECT_VERSION
+                 "/([^<]+)</image>")))
+      << xml;
+  const std::string picture = image[3];
+  EXPECT_NE(ReadText(ENTRYBOX_SOURCE_DIR "/README.md").find("](" + picture + ")"),
+            std::string::npos)
+      << picture;
+  const std::vector<uint8_t> png = ReadBytes(fs::path(ENTRYBOX_SOURCE_DIR) / picture);
+  ASSERT_GE(png.size(), 24u) << picture;
+  const auto be32 = [&](size_t at) {
+    return std::to_string(uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 |
+                          uint32_t{png[at + 2]} << 8 | png[at + 3]);
+  };
+  EXPECT_EQ(image[1].str(), be32(16));
+  EXPECT_EQ(image[2].str(), be32(20));
 }
 
 // Every option of each program's --help is in its manual page and in the README; the pages
@@ -206,10 +262,10 @@ std::string Gunzipped(const fs::path& path) {
 // machine-readable copyright form, the changelog and the manual pages gzipped without stamps.
 TEST(PackageTest, DebianPackageHoldsTheInstallAsDebianWantsIt) {
   ScratchDir out("deb");
-  const Ran cpack = Shell(
-      "env -u DEBFULLNAME DEBEMAIL='Jane Packager <jane@example.org>' '" CPACK_COMMAND
-      "' -G DEB -D CPACK_ENTRYBOX_MAINTAINER= -B " +
-      Quoted(out.path()) + " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
+  const Ran cpack =
+      Shell("env -u DEBFULLNAME DEBEMAIL='Jane Packager <jane@example.org>' '" CPACK_COMMAND
+            "' -G DEB -D CPACK_ENTRYBOX_MAINTAINER= -B " +
+            Quoted(out.path()) + " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
   ASSERT_EQ(cpack.status, 0) << cpack.out;
   std::vector<fs::path> debs;
   for (const auto& entry : fs::directory_iterator(out.path())) {
@@ -260,11 +316,11 @@ TEST(PackageTest, DebianPackageHoldsTheInstallAsDebianWantsIt) {
   std::smatch holder;
   ASSERT_TRUE(std::regex_search(license, holder, std::regex("\nCopyright \\(c\\) (.+)\n\n")));
   const std::string copyright = ReadText(doc / "copyright");
-  EXPECT_EQ(copyright.rfind(
-                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-                "Upstream-Name: entrybox\n",
-                0),
-            0u)
+  EXPECT_EQ(
+      copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                      "Upstream-Name: entrybox\n",
+                      0),
+      0u)
       << copyright;
   const std::string filesParagraph =
       "\n\nFiles: *\nCopyright: " + holder[1].str() + "\nLicense: Expat\n";
