@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/cpu.h"
+#include "base/cpu.h"
 #include "platform/pixelbits.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/cpu.h"
+#include "base/cpu.h"
 
 FramePlacement PlaceFrame(int outWidth, int outHeight, int width, int height) {
   const int scale = std::max(1, std::min(outWidth / width, outHeight / height));
