@@ -2,7 +2,8 @@
 // headless runner) implements Host, the real machine around the PC: time, sleeping, the
 // screen, the speaker. It drives the PC only through the procedures below: it runs a program,
 // delivers key strokes and breaks from the keyboard, and reads video memory and the palette to
-// show them. No host includes any other header of platform/.
+// show them. Each host offers HostMain, through which the program's entry point starts it. No
+// host includes any other header of platform/.
 #pragma once
 
 #include <array>
@@ -67,6 +68,13 @@ void SetDosDirectory(const std::string& folder);
 struct HostStop {
   int code;  // what RunProgram returns
 };
+
+// ---- The host's entry point --------------------------------------------------------------
+
+// What every host offers the program's entry point (demo/main.cpp): it reads its own options,
+// installs itself, runs Program and returns the exit code the process ends with; argc and argv
+// are the process's own. Each executable links one host, and with it one HostMain.
+int HostMain(int argc, char** argv, const std::function<void()>& program);
 
 // ---- The keyboard -------------------------------------------------------------------------
 

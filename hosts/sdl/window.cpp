@@ -20,7 +20,6 @@
 
 #include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostclock.h"
-#include "hosts/kit/hostmain.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/pckeyboard.h"
 #include "hosts/kit/screenshot.h"

@@ -17,7 +17,6 @@
 
 #include "hosts/kit/framescaler.h"
 #include "hosts/kit/hostclock.h"
-#include "hosts/kit/hostmain.h"
 #include "hosts/kit/keyaction.h"
 #include "hosts/kit/pckeyboard.h"
 #include "hosts/kit/script.h"
