@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hosts/kit/cp437.h"
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/cp437.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PcKeyboard keyboard;

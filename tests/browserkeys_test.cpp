@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/kit/keynames.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pckeys.h"
 #include "tests/testkit/keys.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "hosts/kit/hostclock.h"
-#include "hosts/kit/keynames.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/png.h"
 
 namespace {

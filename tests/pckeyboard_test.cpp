@@ -1,6 +1,6 @@
 // Tests of the PC keyboard rules: key events (HID usage codes) and text as BIOS buffer entries,
 // and the code page 437 table and UTF-8 decoder under them.
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/kit/cp437.h"
+#include "hosts/kit/keyboard/cp437.h"
 #include "tests/testkit/keys.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/kit/keyaction.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keyaction.h"
+#include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "hosts/sdl/programtimeline.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/pckeys.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "hosts/kit/keynames.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pckeys.h"
 
 namespace {
 

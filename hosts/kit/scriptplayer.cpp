@@ -1,7 +1,7 @@
 // A script's steps carried out on a program's timeline.
 #include "hosts/kit/scriptplayer.h"
 
-#include "hosts/kit/keyaction.h"
+#include "hosts/kit/keyboard/keyaction.h"
 #include "platform/port.h"
 
 void ScriptPlayer::ProgramWaits(uint64_t now) {

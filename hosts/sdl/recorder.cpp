@@ -11,8 +11,8 @@
 #include <span>
 
 #include "hosts/kit/atomicfile.h"
-#include "hosts/kit/keynames.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/script.h"
 
 SessionRecorder::~SessionRecorder() {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/kit/keyaction.h"
+#include "hosts/kit/keyboard/keyaction.h"
 
 class SessionRecorder {
  public:

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 
 // The key event of an SDL key's Keysym.
 KeyEvent FromSdl(const SDL_Keysym& key);

@@ -20,8 +20,8 @@
 
 #include "hosts/kit/datafolder.h"
 #include "hosts/kit/hostclock.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/options.h"
-#include "hosts/kit/pckeyboard.h"
 #include "hosts/kit/screenshot.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptplayer.h"

@@ -7,8 +7,8 @@
 #include <array>
 #include <utility>
 
-#include "hosts/kit/cp437.h"
-#include "hosts/kit/hidusage.h"
+#include "hosts/kit/keyboard/cp437.h"
+#include "hosts/kit/keyboard/hidusage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 
 // The usage code of the key a KeyboardEvent.code value names; hid::kNone for names of keys a
 // PC keyboard does not have and for names no browser gives (the names are case-sensitive).

@@ -17,8 +17,8 @@
 
 #include "hosts/kit/framescaler.h"
 #include "hosts/kit/hostclock.h"
-#include "hosts/kit/keyaction.h"
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/keyaction.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "hosts/kit/speakerclock.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/keyaction.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keyaction.h"
+#include "hosts/kit/keyboard/pckeys.h"
 
 // Key as "code/scan", e.g. "97/1E" for a.
 std::string Describe(const PcKey& key);

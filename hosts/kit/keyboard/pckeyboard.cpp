@@ -1,14 +1,14 @@
 // The PC keyboard rules: physical keys (HID usage codes) to set-1 scan codes of a US PC
 // keyboard, the BIOS's Shift/Ctrl/Alt entries for keys without a character, and the desktop's
 // text put into code page 437 for keys with one.
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
 
-#include "hosts/kit/cp437.h"
+#include "hosts/kit/keyboard/cp437.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/kit/hidusage.h"
-#include "hosts/kit/keyaction.h"
+#include "hosts/kit/keyboard/hidusage.h"
+#include "hosts/kit/keyboard/keyaction.h"
 
 // The modifier and lock keys held or on with a key event, as bits of KeyEvent::mods.
 enum KeyMod : uint16_t {

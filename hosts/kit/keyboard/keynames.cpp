@@ -1,12 +1,12 @@
 // Key names through the PC keyboard rules: a name is parsed into modifiers and a physical key,
 // which a fresh PcKeyboard then sees go down (with the text the US layout types for it).
-#include "hosts/kit/keynames.h"
+#include "hosts/kit/keyboard/keynames.h"
 
 #include <array>
 #include <map>
 #include <utility>
 
-#include "hosts/kit/pckeyboard.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
 
 namespace {
 

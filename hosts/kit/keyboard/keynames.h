@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/kit/keyaction.h"
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/keyaction.h"
+#include "hosts/kit/keyboard/pckeys.h"
 
 // What pressing the key Name asks for, as the PC keyboard rules have it: nothing when the name
 // is unknown; an empty list when the combination enters nothing (Ctrl-Up, Break without Ctrl).

@@ -1,5 +1,5 @@
 // The US PC keyboard's key table: characters to BIOS buffer entries.
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/pckeys.h"
 
 #include <array>
 #include <cstddef>

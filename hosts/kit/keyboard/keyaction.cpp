@@ -1,5 +1,5 @@
 // Key actions into the PC through its port.
-#include "hosts/kit/keyaction.h"
+#include "hosts/kit/keyboard/keyaction.h"
 
 #include "platform/port.h"
 

@@ -1,5 +1,5 @@
 // Code page 437's typeable characters and a strict UTF-8 decoder.
-#include "hosts/kit/cp437.h"
+#include "hosts/kit/keyboard/cp437.h"
 
 #include <cstddef>
 #include <string_view>

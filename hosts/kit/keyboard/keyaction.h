@@ -3,7 +3,7 @@
 // goes to the BIOS's print-screen routine rather than into the buffer).
 #pragma once
 
-#include "hosts/kit/pckeys.h"
+#include "hosts/kit/keyboard/pckeys.h"
 
 struct KeyAction {
   // The things a key can ask for.
