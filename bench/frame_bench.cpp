@@ -9,7 +9,7 @@
 
 #include "bench/pagebuffer.h"
 #include "hosts/kit/framescaler.h"
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerwave.h"
 
 namespace {
 

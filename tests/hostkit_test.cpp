@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/kit/hostclock.h"
 #include "hosts/kit/keyboard/keynames.h"
 #include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/png.h"
+#include "hosts/kit/time/hostclock.h"
 
 namespace {
 

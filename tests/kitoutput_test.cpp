@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "hosts/kit/framescaler.h"
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerwave.h"
 #include "hosts/kit/standardoutput.h"
 #include "tests/testkit/widepaths.h"
 

@@ -3,7 +3,7 @@
 // thread is late, stalls, or catches up in bursts as it does on a loaded machine. The key click
 // must keep its 3 ms, its stop must never be lost, and a change handed over too late must end
 // as soon as the stream allows.
-#include "hosts/kit/speakerclock.h"
+#include "hosts/kit/sound/speakerclock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerwave.h"
 
 namespace {
 

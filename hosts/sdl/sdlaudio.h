@@ -13,9 +13,9 @@
 #include <mutex>
 #include <vector>
 
-#include "hosts/kit/hostclock.h"
-#include "hosts/kit/speakerclock.h"
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerclock.h"
+#include "hosts/kit/sound/speakerwave.h"
+#include "hosts/kit/time/hostclock.h"
 
 class SdlSpeaker {
  public:

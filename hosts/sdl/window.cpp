@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "hosts/kit/datafolder.h"
-#include "hosts/kit/hostclock.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/screenshot.h"
@@ -27,6 +26,7 @@
 #include "hosts/kit/scriptplayer.h"
 #include "hosts/kit/snapfile.h"
 #include "hosts/kit/standardoutput.h"
+#include "hosts/kit/time/hostclock.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/screenshots.h"

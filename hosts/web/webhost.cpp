@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "hosts/kit/framescaler.h"
-#include "hosts/kit/hostclock.h"
 #include "hosts/kit/keyboard/keyaction.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
-#include "hosts/kit/speakerclock.h"
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerclock.h"
+#include "hosts/kit/sound/speakerwave.h"
+#include "hosts/kit/time/hostclock.h"
 #include "hosts/web/browserkeys.h"
 #include "hosts/web/page.h"
 #include "platform/port.h"

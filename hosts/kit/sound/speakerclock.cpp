@@ -1,5 +1,5 @@
 // Tone changes to sample positions.
-#include "hosts/kit/speakerclock.h"
+#include "hosts/kit/sound/speakerclock.h"
 
 #include <algorithm>
 

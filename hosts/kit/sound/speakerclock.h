@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerwave.h"
 
 class SpeakerClock {
  public:

@@ -3,7 +3,7 @@
 // it: the sample after the jump loses D(1-d)^2/2 and the sample before gains Dd^2/2, where D is
 // the jump and d how far before the later sample it falls. That is why the output runs one
 // sample behind the wave.
-#include "hosts/kit/speakerwave.h"
+#include "hosts/kit/sound/speakerwave.h"
 
 #include <algorithm>
 #include <cmath>
