@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "hosts/kit/framescaler.h"
+#include "hosts/kit/output/standardoutput.h"
 #include "hosts/kit/sound/speakerwave.h"
-#include "hosts/kit/standardoutput.h"
 #include "tests/testkit/widepaths.h"
 
 namespace {

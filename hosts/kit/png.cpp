@@ -9,7 +9,7 @@
 #include <iterator>
 #include <memory>
 
-#include "hosts/kit/atomicfile.h"
+#include "hosts/kit/output/atomicfile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "hosts/kit/atomicfile.h"
+#include "hosts/kit/output/atomicfile.h"
 
 bool WriteSnap(const char* program, const std::string& scriptName, const ScriptStep& step,
                const PalettePng& shot) {

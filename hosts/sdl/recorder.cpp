@@ -10,9 +10,9 @@
 #include <ctime>
 #include <span>
 
-#include "hosts/kit/atomicfile.h"
 #include "hosts/kit/keyboard/keynames.h"
 #include "hosts/kit/keyboard/pckeys.h"
+#include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/script.h"
 
 SessionRecorder::~SessionRecorder() {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "hosts/kit/atomicfile.h"
+#include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/png.h"
 #include "hosts/kit/screenshot.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "hosts/kit/atomicfile.h"
+#include "hosts/kit/output/atomicfile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Atomic output files: mkstemp beside the target, write everything, rename; and the folders
 // a new file goes into.
-#include "hosts/kit/atomicfile.h"
+#include "hosts/kit/output/atomicfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The check of standard output at the end of a run.
-#include "hosts/kit/standardoutput.h"
+#include "hosts/kit/output/standardoutput.h"
 
 #include <cerrno>
 #include <cstdio>
