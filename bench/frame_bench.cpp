@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/pagebuffer.h"
-#include "hosts/kit/framescaler.h"
+#include "hosts/kit/screen/framescaler.h"
 #include "hosts/kit/sound/speakerwave.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<PalettePng> image = DecodePalettePng(std::span<const uint8_t>(data, size));

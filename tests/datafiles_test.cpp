@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "platform/formats/driverfile.h"
 #include "platform/formats/fontfile.h"
 #include "platform/graph.h"

@@ -13,7 +13,7 @@
 
 #include "hosts/kit/keyboard/keynames.h"
 #include "hosts/kit/keyboard/pckeys.h"
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/time/hostclock.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/process.h"
 

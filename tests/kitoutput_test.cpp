@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/framescaler.h"
 #include "hosts/kit/output/standardoutput.h"
+#include "hosts/kit/screen/framescaler.h"
 #include "hosts/kit/sound/speakerwave.h"
 #include "tests/testkit/widepaths.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "tests/testkit/files.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/script.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "hosts/kit/framescaler.h"
+#include "hosts/kit/screen/framescaler.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 struct GifFileType;  // giflib's encoder, kept out of the header
 

@@ -17,7 +17,7 @@
 #include "hosts/kit/options.h"
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/output/standardoutput.h"
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "hosts/kit/snapfile.h"

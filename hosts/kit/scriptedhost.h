@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/png.h"
-#include "hosts/kit/screenshot.h"
+#include "hosts/kit/screen/png.h"
+#include "hosts/kit/screen/screenimage.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptplayer.h"
 #include "platform/port.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/script.h"
 
 // Writes Shot to the file Step names; when it cannot, writes

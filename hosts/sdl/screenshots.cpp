@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "hosts/kit/output/atomicfile.h"
-#include "hosts/kit/png.h"
-#include "hosts/kit/screenshot.h"
+#include "hosts/kit/screen/png.h"
+#include "hosts/kit/screen/screenimage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hosts/kit/framescaler.h"
+#include "hosts/kit/screen/framescaler.h"
 #include "hosts/sdl/quietstderr.h"
 #include "platform/port.h"
 

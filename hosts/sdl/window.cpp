@@ -22,7 +22,7 @@
 #include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/options.h"
 #include "hosts/kit/output/standardoutput.h"
-#include "hosts/kit/screenshot.h"
+#include "hosts/kit/screen/screenimage.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptplayer.h"
 #include "hosts/kit/snapfile.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/framescaler.h"
 #include "hosts/kit/keyboard/keyaction.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
+#include "hosts/kit/screen/framescaler.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "hosts/kit/sound/speakerclock.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 // A 640 x 480 screen in the standard palette, every pixel Colour.
 PalettePng FilledScreen(uint8_t colour);

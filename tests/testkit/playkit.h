@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/script.h"
 #include "hosts/kit/scriptedhost.h"
 #include "platform/dos.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 // The standard 16 colours as PNG palette entries, for expected pictures built by a test.
 std::vector<PngRgb> StandardPalette();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 #include "tests/testkit/process.h"
 
 struct _XDisplay;  // Xlib's connection (its Display), kept out of the suites

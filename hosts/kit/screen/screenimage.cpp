@@ -1,5 +1,5 @@
-// Screenshots of video memory through the port.
-#include "hosts/kit/screenshot.h"
+// The screen as a palette image, read from video memory and the DAC through the port.
+#include "hosts/kit/screen/screenimage.h"
 
 #include <algorithm>
 

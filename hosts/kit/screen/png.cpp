@@ -1,5 +1,5 @@
 // PNG files of palette images through libspng: the 8-bit writer and the checking reader.
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 #include <spng.h>
 

@@ -1,7 +1,7 @@
 // The window's picture on plain buffers. A changed row is scaled once into the output and then
 // copied to the Scale - 1 rows below it; at scales 1 and 2, where the processor has AVX2, eight
 // pixels go a round through a register, at scale 2 straight into both rows.
-#include "hosts/kit/framescaler.h"
+#include "hosts/kit/screen/framescaler.h"
 
 #include <algorithm>
 #include <cstddef>
