@@ -6,8 +6,8 @@
 
 #include "demo/demo.h"
 #include "entry/inputdialog.h"
-#include "hosts/kit/script.h"
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/script.h"
+#include "hosts/kit/script/scriptedhost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ParsedScript script = ParseScript({data, size});

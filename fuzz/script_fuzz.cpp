@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ParsedScript parsed = ParseScript(std::span(data, size));

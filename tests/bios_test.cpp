@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/scriptedhost.h"
 #include "platform/crt.h"
 #include "tests/testkit/playkit.h"
 

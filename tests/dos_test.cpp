@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/scriptedhost.h"
 #include "platform/graph.h"
 #include "platform/hostcall.h"
 #include "tests/testkit/playkit.h"

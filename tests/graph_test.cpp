@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/scriptedhost.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/font8x8.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "hosts/kit/script.h"
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/script.h"
+#include "hosts/kit/script/scriptedhost.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/process.h"

@@ -1,6 +1,6 @@
 // Tests of the hosts' command line: the table-driven parser on a small table of its own, and
 // both programs' --version, --help and refusals as separate processes.
-#include "hosts/kit/options.h"
+#include "hosts/kit/options/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the script parser: every command, keys with modifiers, pace, the faults it names with
 // their lines, comments, spacing, blank lines and line ends; and the reader that parses a
 // file as it reads it, against the whole parse.
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

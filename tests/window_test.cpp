@@ -20,7 +20,7 @@
 
 #include "demo/demo.h"
 #include "hosts/kit/screen/png.h"
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 #include "tests/testkit/screens.h"

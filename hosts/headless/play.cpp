@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "hosts/headless/movie.h"
-#include "hosts/kit/datafolder.h"
-#include "hosts/kit/options.h"
+#include "hosts/kit/options/datafolder.h"
+#include "hosts/kit/options/options.h"
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/output/standardoutput.h"
 #include "hosts/kit/screen/png.h"
-#include "hosts/kit/script.h"
-#include "hosts/kit/scriptedhost.h"
-#include "hosts/kit/snapfile.h"
+#include "hosts/kit/script/script.h"
+#include "hosts/kit/script/scriptedhost.h"
+#include "hosts/kit/script/snapfile.h"
 #include "platform/port.h"
 
 namespace {

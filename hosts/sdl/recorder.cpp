@@ -13,7 +13,7 @@
 #include "hosts/kit/keyboard/keynames.h"
 #include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/output/atomicfile.h"
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 
 SessionRecorder::~SessionRecorder() {
   if (fd_ >= 0) close(fd_);

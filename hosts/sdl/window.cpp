@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/kit/datafolder.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
-#include "hosts/kit/options.h"
+#include "hosts/kit/options/datafolder.h"
+#include "hosts/kit/options/options.h"
 #include "hosts/kit/output/standardoutput.h"
 #include "hosts/kit/screen/screenimage.h"
-#include "hosts/kit/script.h"
-#include "hosts/kit/scriptplayer.h"
-#include "hosts/kit/snapfile.h"
+#include "hosts/kit/script/script.h"
+#include "hosts/kit/script/scriptplayer.h"
+#include "hosts/kit/script/snapfile.h"
 #include "hosts/kit/time/hostclock.h"
 #include "hosts/sdl/programtimeline.h"
 #include "hosts/sdl/recorder.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hosts/kit/screen/png.h"
-#include "hosts/kit/script.h"
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/script.h"
+#include "hosts/kit/script/scriptedhost.h"
 #include "platform/dos.h"
 #include "platform/pstring.h"
 

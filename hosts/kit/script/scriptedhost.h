@@ -15,8 +15,8 @@
 
 #include "hosts/kit/screen/png.h"
 #include "hosts/kit/screen/screenimage.h"
-#include "hosts/kit/script.h"
-#include "hosts/kit/scriptplayer.h"
+#include "hosts/kit/script/script.h"
+#include "hosts/kit/script/scriptplayer.h"
 #include "platform/port.h"
 
 // One thing that happened, at a virtual time.

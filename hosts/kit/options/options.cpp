@@ -1,5 +1,5 @@
 // The table-driven command line shared by the hosts: parsing, the generated help, --version.
-#include "hosts/kit/options.h"
+#include "hosts/kit/options/options.h"
 
 #include <algorithm>
 #include <ostream>

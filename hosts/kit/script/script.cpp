@@ -1,5 +1,5 @@
 // The script parser: a line at a time, over bytes in memory or from a file as it is read.
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Runs on the scripted host, and the trace as text.
-#include "hosts/kit/scriptedhost.h"
+#include "hosts/kit/script/scriptedhost.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosts/kit/screen/png.h"
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 
 // Writes Shot to the file Step names; when it cannot, writes
 // "PROGRAM: SCRIPT:LINE: cannot write 'PATH': WHY" to standard error and returns false.

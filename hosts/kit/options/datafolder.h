@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/options.h"
+#include "hosts/kit/options/options.h"
 
 // The program's two data files.
 constexpr std::array<const char*, 2> kDataFiles = {"EGAVGA.BGI", "LITT.CHR"};

@@ -1,5 +1,5 @@
 // Choosing the folder the DOS machine starts in, and entering it.
-#include "hosts/kit/datafolder.h"
+#include "hosts/kit/options/datafolder.h"
 
 #include <algorithm>
 #include <cstdio>

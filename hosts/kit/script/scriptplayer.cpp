@@ -1,5 +1,5 @@
 // A script's steps carried out on a program's timeline.
-#include "hosts/kit/scriptplayer.h"
+#include "hosts/kit/script/scriptplayer.h"
 
 #include "hosts/kit/keyboard/keyaction.h"
 #include "platform/port.h"

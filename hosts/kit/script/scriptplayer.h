@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "hosts/kit/script.h"
+#include "hosts/kit/script/script.h"
 
 class ScriptPlayer {
  public:

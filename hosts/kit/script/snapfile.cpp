@@ -1,5 +1,5 @@
 // Snaps written to their files.
-#include "hosts/kit/snapfile.h"
+#include "hosts/kit/script/snapfile.h"
 
 #include <cstdio>
 
