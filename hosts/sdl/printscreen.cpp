@@ -1,5 +1,5 @@
-// Numbered screenshots of the window's screen.
-#include "hosts/sdl/screenshots.h"
+// Print Screen's numbered screenshots of the window's screen.
+#include "hosts/sdl/printscreen.h"
 
 #include <sys/stat.h>
 
