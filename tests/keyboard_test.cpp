@@ -1,7 +1,6 @@
-// Tests of the PC keyboard rules: key events (HID usage codes) and text as BIOS buffer entries,
-// and the code page 437 table and UTF-8 decoder under them.
-#include "hosts/kit/keyboard/pckeyboard.h"
-
+// Tests of the keyboard room: the PC keyboard rules (key events by HID usage code and text as
+// BIOS buffer entries), the code page 437 table and UTF-8 decoder under them, the US key table
+// and the key names scripts and recordings use.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +12,9 @@
 #include <vector>
 
 #include "hosts/kit/keyboard/cp437.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pckeyboard.h"
+#include "hosts/kit/keyboard/pckeys.h"
 #include "tests/testkit/keys.h"
 
 namespace {
@@ -428,6 +430,111 @@ TEST(PcKeyboard, NothingComesFromAKeyThatWasDownWhenFocusWent) {
        {Down(K(hid::kLeftCtrl, kCtrl)), FocusLost(), Text("x"), Text("é")},
        "130/00"},
   });
+}
+
+// ---- PC keys ---------------------------------------------------------------------------
+
+TEST(PcKeys, CharactersMapToTheirKeys) {
+  struct Case {
+    char c;
+    uint8_t scan;
+  };
+  for (const Case& k :
+       {Case{'1', 0x02}, {'!', 0x02}, {'2', 0x03},  {'@', 0x03}, {'0', 0x0B},  {')', 0x0B},
+        {'-', 0x0C},     {'_', 0x0C}, {'=', 0x0D},  {'+', 0x0D}, {'q', 0x10},  {'Q', 0x10},
+        {'p', 0x19},     {'[', 0x1A}, {'{', 0x1A},  {']', 0x1B}, {'}', 0x1B},  {'a', 0x1E},
+        {'A', 0x1E},     {'l', 0x26}, {';', 0x27},  {':', 0x27}, {'\'', 0x28}, {'"', 0x28},
+        {'`', 0x29},     {'~', 0x29}, {'\\', 0x2B}, {'|', 0x2B}, {'z', 0x2C},  {'m', 0x32},
+        {'M', 0x32},     {',', 0x33}, {'<', 0x33},  {'.', 0x34}, {'>', 0x34},  {'/', 0x35},
+        {'?', 0x35},     {' ', 0x39}}) {
+    const std::optional<PcKey> key = PcKeyForChar(static_cast<unsigned char>(k.c));
+    ASSERT_TRUE(key) << k.c;
+    EXPECT_EQ(key->code, static_cast<uint8_t>(k.c)) << k.c;
+    EXPECT_EQ(key->scan, k.scan) << k.c;
+  }
+}
+
+TEST(PcKeys, EveryPrintableCharacterAndNothingElse) {
+  for (int c = 0; c < 256; ++c) {
+    const std::optional<PcKey> key = PcKeyForChar(static_cast<unsigned char>(c));
+    if (c >= 32 && c <= 126) {
+      ASSERT_TRUE(key) << c;
+      EXPECT_EQ(key->code, c);
+      EXPECT_NE(key->scan, 0) << c;
+    } else {
+      EXPECT_FALSE(key) << c;
+    }
+  }
+  for (char c = 'a'; c <= 'z'; ++c) {
+    EXPECT_EQ(PcKeyForChar(static_cast<unsigned char>(c))->scan,
+              PcKeyForChar(static_cast<unsigned char>(c - 'a' + 'A'))->scan)
+        << c;
+  }
+}
+
+// Names without modifiers give the keys' own entries; names the rules do not know give nothing.
+TEST(KeyNames, NamedKeys) {
+  struct Case {
+    const char* name;
+    uint8_t code, scan;
+  };
+  for (const Case& k :
+       {Case{"Enter", 13, 0x1C}, {"enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"ESC", 27, 0x01},
+        {"Backspace", 8, 0x0E},  {"Tab", 9, 0x0F},    {"Space", 32, 0x39}, {"Left", 0, 0x4B},
+        {"Right", 0, 0x4D},      {"Up", 0, 0x48},     {"Down", 0, 0x50},   {"Home", 0, 0x47},
+        {"End", 0, 0x4F},        {"PgUp", 0, 0x49},   {"pgdn", 0, 0x51},   {"Insert", 0, 0x52},
+        {"DELETE", 0, 0x53},     {"F1", 0, 0x3B},     {"f5", 0, 0x3F},     {"F10", 0, 0x44},
+        {"F11", 0, 0x85},        {"f12", 0, 0x86},    {"q", 'q', 0x10},    {"Q", 'q', 0x10},
+        {"7", '7', 0x08},        {"/", '/', 0x35},    {"\\", '\\', 0x2B},  {"`", '`', 0x29}}) {
+    const auto actions = KeyActionsForName(k.name);
+    ASSERT_TRUE(actions) << k.name;
+    ASSERT_EQ(actions->size(), 1u) << k.name;
+    EXPECT_EQ((*actions)[0].kind, KeyAction::Kind::kKey) << k.name;
+    EXPECT_EQ((*actions)[0].key.code, k.code) << k.name;
+    EXPECT_EQ((*actions)[0].key.scan, k.scan) << k.name;
+  }
+  for (const char* name : {"", "F0", "F13", "Enter ", "Return", "PageUp", "!", "ab", "Ctrl",
+                           "Ctrl-", "-Ctrl", "Shift-Shift-A", "Win-A"}) {
+    EXPECT_FALSE(KeyActionsForName(name)) << name;
+  }
+}
+
+// The name a recording writes for an entry is the simplest that enters it, and every name it
+// writes enters exactly that entry again.
+TEST(KeyNames, NameForEveryEntryEntersIt) {
+  struct Case {
+    uint8_t code, scan;
+    const char* name;
+  };
+  for (const Case& k : {Case{13, 0x1C, "Enter"},
+                        {10, 0x1C, "Ctrl-Enter"},
+                        {3, 0x2E, "Ctrl-C"},
+                        {0, 0x0F, "Shift-Tab"},
+                        {0, 0x2D, "Alt-X"},
+                        {35, 0x04, "Shift-3"},
+                        {'a', 0x1E, "A"},
+                        {'A', 0x1E, "Shift-A"},
+                        {0, 0x4B, "Left"},
+                        {32, 0x39, "Space"},
+                        {0, 0x72, "Ctrl-PrintScreen"},
+                        {130, 18, ""},
+                        {'a', 0, ""},
+                        {0, 0, ""}}) {
+    EXPECT_EQ(KeyNameFor({k.code, k.scan}), k.name) << int{k.code} << "/" << int{k.scan};
+  }
+  int named = 0;
+  for (int entry = 0; entry < 65536; ++entry) {
+    const PcKey key{static_cast<uint8_t>(entry >> 8), static_cast<uint8_t>(entry)};
+    const std::string name = KeyNameFor(key);
+    if (name.empty()) continue;
+    ++named;
+    const auto actions = KeyActionsForName(name);
+    ASSERT_TRUE(actions) << name;
+    ASSERT_EQ(actions->size(), 1u) << name;
+    EXPECT_EQ((*actions)[0].key.code, key.code) << name;
+    EXPECT_EQ((*actions)[0].key.scan, key.scan) << name;
+  }
+  EXPECT_GT(named, 150);
 }
 
 }  // namespace

@@ -1,0 +1,295 @@
+// Tests of the screen room: palette PNG files through libspng, and the frame scaler
+// (placement, changed boxes, scaling, its wide and plain paths).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosts/kit/screen/framescaler.h"
+#include "hosts/kit/screen/png.h"
+#include "tests/testkit/widepaths.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- PNG -------------------------------------------------------------------------------
+
+std::vector<PngRgb> Palette(int count) {
+  std::vector<PngRgb> palette;
+  for (int i = 0; i < count; ++i) {
+    palette.push_back(
+        {static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5)});
+  }
+  return palette;
+}
+
+// An image of scrambled indices, so that the encoder's filters meet every kind of neighbour.
+PalettePng Pattern(int width, int height, int colours) {
+  PalettePng image;
+  image.width = width;
+  image.height = height;
+  image.palette = Palette(colours);
+  uint32_t state = 12345;
+  for (int i = 0; i < width * height; ++i) {
+    state = state * 1103515245u + 12345u;
+    image.pixels.push_back(static_cast<uint8_t>((state >> 16) % static_cast<uint32_t>(colours)));
+  }
+  return image;
+}
+
+void ExpectSameImage(const std::optional<PalettePng>& got, const PalettePng& want) {
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->width, want.width);
+  EXPECT_EQ(got->height, want.height);
+  EXPECT_EQ(got->pixels, want.pixels);
+  ASSERT_EQ(got->palette.size(), want.palette.size());
+  for (size_t i = 0; i < want.palette.size(); ++i) {
+    EXPECT_EQ(got->palette[i].r, want.palette[i].r) << i;
+    EXPECT_EQ(got->palette[i].g, want.palette[i].g) << i;
+    EXPECT_EQ(got->palette[i].b, want.palette[i].b) << i;
+  }
+}
+
+TEST(Png, EncodeDecodeRoundTrip) {
+  struct Case {
+    int width, height, colours;
+  };
+  for (const Case& c :
+       {Case{1, 1, 1}, Case{7, 3, 16}, Case{13, 9, 16}, Case{640, 480, 16}, Case{33, 2, 256}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const PalettePng image = Pattern(c.width, c.height, c.colours);
+    const Bytes png = EncodePalettePng(image);
+    ASSERT_FALSE(png.empty());
+    ExpectSameImage(DecodePalettePng(png), image);
+  }
+}
+
+TEST(Png, EncoderRefusesMalformedImages) {
+  const PalettePng good = Pattern(4, 3, 16);
+  std::vector<std::pair<const char*, PalettePng>> cases;
+  PalettePng bad = good;
+  bad.width = 0;
+  cases.push_back({"zero width", bad});
+  bad = good;
+  bad.height = -3;
+  cases.push_back({"negative height", bad});
+  bad = good;
+  bad.pixels.pop_back();
+  cases.push_back({"pixels short", bad});
+  bad = good;
+  bad.palette.clear();
+  cases.push_back({"no palette", bad});
+  bad = good;
+  bad.palette = Palette(257);
+  cases.push_back({"palette too long", bad});
+  bad = good;
+  bad.pixels[5] = 16;
+  cases.push_back({"index past palette", bad});
+  for (const auto& [name, image] : cases) {
+    EXPECT_TRUE(EncodePalettePng(image).empty()) << name;
+  }
+}
+
+TEST(Png, RejectsEveryTruncation) {
+  const Bytes png = EncodePalettePng(Pattern(5, 4, 16));
+  for (size_t size = 0; size < png.size(); ++size) {
+    EXPECT_FALSE(DecodePalettePng(std::span(png.data(), size))) << size;
+  }
+}
+
+TEST(Png, RejectsAnyChangedByte) {
+  // Every byte is covered by the signature, a length, or a CRC.
+  const Bytes png = EncodePalettePng(Pattern(5, 4, 16));
+  for (size_t i = 0; i < png.size(); ++i) {
+    Bytes bad = png;
+    bad[i] ^= 0x10;
+    EXPECT_FALSE(DecodePalettePng(bad)) << "byte " << i;
+  }
+}
+
+TEST(Png, WritesAndReadsFiles) {
+  const std::string path = ::testing::TempDir() + "hostkit_test_roundtrip.png";
+  const PalettePng image = Pattern(11, 7, 16);
+  ASSERT_TRUE(WritePalettePng(path, image));
+  ExpectSameImage(ReadPalettePng(path), image);
+  std::remove(path.c_str());
+  EXPECT_FALSE(ReadPalettePng(path));
+  std::string reason;
+  EXPECT_FALSE(WritePalettePng(::testing::TempDir() + "no/such/dir/x.png", image, &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
+TEST(Png, AFailedWriteLeavesNothingBehind) {
+  // A malformed image fails before the file is made.
+  const std::string dir = ::testing::TempDir() + "hostkit_test_failed/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  PalettePng bad = Pattern(3, 3, 4);
+  bad.pixels[0] = 9;
+  std::string reason;
+  EXPECT_FALSE(WritePalettePng(dir + "bad.png", bad, &reason));
+  EXPECT_EQ(reason, "not a valid palette image");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Png, ADeviceIsWrittenInPlaceAndItsErrorsReported) {
+  // A device is no file to replace: /dev/full stays a device and its refusal is the reason.
+  std::string reason;
+  EXPECT_FALSE(WritePalettePng("/dev/full", Pattern(3, 3, 4), &reason));
+  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_TRUE(WritePalettePng("/dev/null", Pattern(3, 3, 4), &reason));
+}
+
+// ---- The window's picture -------------------------------------------------------------
+
+TEST(FrameScaler, PlacesTheLargestWholeScaleInTheMiddle) {
+  struct Case {
+    int outWidth, outHeight;
+    FramePlacement want;
+  } cases[] = {
+      {640, 480, {1, 0, 0}},     {1280, 960, {2, 0, 0}},      {1400, 1000, {2, 60, 20}},
+      {700, 500, {1, 30, 10}},   {1919, 1440, {2, 319, 240}}, {3840, 2160, {4, 640, 120}},
+      {600, 400, {1, -20, -40}},  // too small: scale 1, overhanging evenly
+  };
+  for (const Case& c : cases) {
+    const FramePlacement got = PlaceFrame(c.outWidth, c.outHeight, 640, 480);
+    EXPECT_EQ(got.scale, c.want.scale) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(got.x, c.want.x) << c.outWidth << "x" << c.outHeight;
+    EXPECT_EQ(got.y, c.want.y) << c.outWidth << "x" << c.outHeight;
+  }
+}
+
+TEST(FrameScaler, ReportsTheBoxThatChangedAndNothingWhenNothingDid) {
+  std::vector<uint8_t> video(640 * 480, 3), shown;
+  const ScreenView surface{video.data(), 640, 480, 640};
+  const auto box = [&](bool everything) {
+    const FrameBox b = TakeChanges(surface, shown, everything);
+    EXPECT_EQ(shown, video);
+    return std::vector<int>{b.x, b.y, b.width, b.height};
+  };
+  EXPECT_EQ(box(true), (std::vector<int>{0, 0, 640, 480}));
+  EXPECT_EQ(box(false), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(box(true), (std::vector<int>{0, 0, 640, 480}));
+  video[95 * 640 + 30] = 15;  // one pixel of the cursor
+  EXPECT_EQ(box(false), (std::vector<int>{30, 95, 1, 1}));
+  video[20 * 640 + 639] = 1;
+  video[5 * 640 + 10] = 1;
+  video[479 * 640 + 0] = 1;
+  EXPECT_EQ(box(false), (std::vector<int>{0, 5, 640, 475}));
+  EXPECT_EQ(box(false), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A 4 x 3 screen whose pixels are all different colours, scaled into an output whose rows are
+// longer than its width, with guard pixels all around that must stay untouched.
+struct ScaledOutput {
+  static constexpr uint32_t kUntouched = 0xDEADBEEF;
+  static constexpr int kGuard = 64;
+  int width, height, pitch;
+  std::vector<uint32_t> pixels;
+  ScaledOutput(int w, int h, int p)
+      : width(w),
+        height(h),
+        pitch(p),
+        pixels(static_cast<size_t>(p) * h + 2 * kGuard, kUntouched) {}
+  uint32_t* out() { return pixels.data() + kGuard; }
+  uint32_t at(int x, int y) const { return pixels[kGuard + static_cast<size_t>(y) * pitch + x]; }
+  bool GuardsIntact() const {
+    for (int i = 0; i < kGuard; ++i) {
+      if (pixels[i] != kUntouched || pixels[pixels.size() - 1 - i] != kUntouched) return false;
+    }
+    for (int y = 0; y < height; ++y) {
+      for (int x = width; x < pitch; ++x) {
+        if (at(x, y) != kUntouched) return false;
+      }
+    }
+    return true;
+  }
+};
+
+TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
+  const std::vector<uint8_t> shown = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  std::array<uint32_t, 16> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u + i;
+  struct Case {
+    const char* what;
+    FrameBox box;
+    FramePlacement place;
+    int outWidth, outHeight;
+  } cases[] = {
+      {"whole screen at 3, offset", {0, 0, 4, 3}, {3, 2, 1}, 16, 11},
+      {"one pixel of it", {2, 1, 1, 1}, {3, 2, 1}, 16, 11},
+      {"overhanging a small output", {0, 0, 4, 3}, {2, -3, -2}, 5, 3},
+  };
+  for (const Case& c : cases) {
+    ScaledOutput output(c.outWidth, c.outHeight, c.outWidth + 3);
+    ScaleFrame({shown.data(), 4, 3, 4}, c.box, c.place, colours, output.out(), c.outWidth,
+               c.outHeight, output.pitch);
+    EXPECT_TRUE(output.GuardsIntact()) << c.what;
+    for (int y = 0; y < c.outHeight; ++y) {
+      for (int x = 0; x < c.outWidth; ++x) {
+        const int sx = (x - c.place.x) / c.place.scale, sy = (y - c.place.y) / c.place.scale;
+        const bool inBox = x >= c.place.x && y >= c.place.y && sx >= c.box.x &&
+                           sx < c.box.x + c.box.width && sy >= c.box.y &&
+                           sy < c.box.y + c.box.height;
+        // A screen pixel is drawn only when its whole block fits in the output.
+        const bool fits = c.place.x + sx * c.place.scale >= 0 &&
+                          c.place.x + (sx + 1) * c.place.scale <= c.outWidth &&
+                          c.place.y + sy * c.place.scale >= 0 &&
+                          c.place.y + (sy + 1) * c.place.scale <= c.outHeight;
+        const uint32_t want =
+            inBox && fits ? colours[shown[sy * 4 + sx]] : ScaledOutput::kUntouched;
+        EXPECT_EQ(output.at(x, y), want) << c.what << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+// The wide paths where the processor has them, then the plain paths alone.
+using FrameScalerPaths = WidePaths<AllowWideFrameScaling>;
+
+TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
+  // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
+  // boxes starting on and off every alignment, wider than one round of eight and narrower.
+  constexpr int kWidth = 37, kHeight = 2;
+  std::vector<uint8_t> shown(kWidth * kHeight);
+  for (size_t i = 0; i < shown.size(); ++i)
+    shown[i] = static_cast<uint8_t>(i * 7 % 19 + i / 19 * 16);
+  std::array<uint32_t, 16> colours;
+  for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u + i * 0x010101u;
+  const FrameBox kBoxes[] = {
+      {0, 0, 37, 2}, {1, 0, 36, 2}, {3, 1, 17, 1}, {8, 0, 8, 2}, {30, 0, 7, 2}};
+  for (const int scale : {1, 2, 3, 4}) {
+    for (const FrameBox& box : kBoxes) {
+      const int outWidth = kWidth * scale + 5, outHeight = kHeight * scale + 1;
+      ScaledOutput output(outWidth, outHeight, outWidth + 3);
+      const FramePlacement place{scale, 2, 1};
+      ScaleFrame({shown.data(), kWidth, kHeight, kWidth}, box, place, colours, output.out(),
+                 outWidth, outHeight, output.pitch);
+      EXPECT_TRUE(output.GuardsIntact()) << "scale " << scale << " box x " << box.x;
+      for (int y = 0; y < outHeight; ++y) {
+        for (int x = 0; x < outWidth; ++x) {
+          const int sx = (x - place.x) / scale, sy = (y - place.y) / scale;
+          const bool inBox = x >= place.x && y >= place.y && sx >= box.x &&
+                             sx < box.x + box.width && sy >= box.y && sy < box.y + box.height;
+          const uint32_t want =
+              inBox ? colours[shown[sy * kWidth + sx] & 15] : ScaledOutput::kUntouched;
+          ASSERT_EQ(output.at(x, y), want)
+              << "scale " << scale << " box x " << box.x << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false), WideOrPlain);
+
+}  // namespace
