@@ -3,7 +3,8 @@
 // screen, the speaker. It drives the PC only through the procedures below: it runs a program,
 // delivers key strokes and breaks from the keyboard, and reads video memory and the palette to
 // show them. Each host offers HostMain, through which the program's entry point starts it. No
-// host includes any other header of platform/.
+// host includes any other header of platform/: a host's include folder holds of platform/ only
+// this header and the DacColour it needs (cmake/layers.cmake).
 #pragma once
 
 #include <array>
