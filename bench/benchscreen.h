@@ -13,7 +13,7 @@ constexpr int kWidth = 640, kHeight = 480;
 
 struct Screen {
   PageBuffer bytes{kWidth * kHeight};
-  Surface surface{bytes.data(), kWidth, kHeight, kWidth};
+  Surface surface{bytes.Data(), kWidth, kHeight, kWidth};
 };
 
 // An 8-bit SDL surface over Width x Height bytes at Pixels (Pitch a row), with the 16 colours.

@@ -43,7 +43,7 @@ void BM_CursorBlinkFrame(benchmark::State& state) {
     colour = colour == 15 ? 4 : 15;
     std::memset(&video[95 * kWidth + 30], colour, 9);
     const FrameBox box = TakeChanges(surface, shown, false);
-    ScaleFrame(surface, box, {scale, 0, 0}, Colours(), out.as<uint32_t>(), kWidth * scale,
+    ScaleFrame(surface, box, {scale, 0, 0}, Colours(), out.As<uint32_t>(), kWidth * scale,
                kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
@@ -57,22 +57,22 @@ void BM_ScaleWholeFrame(benchmark::State& state) {
   const PageBuffer out(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4);
   for (auto _ : state) {
     ScaleFrame({shown.data(), kWidth, kHeight, kWidth}, {0, 0, kWidth, kHeight}, {scale, 0, 0},
-               Colours(), out.as<uint32_t>(), kWidth * scale, kHeight * scale, kWidth * scale);
+               Colours(), out.As<uint32_t>(), kWidth * scale, kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * out.size());
+  state.SetBytesProcessed(state.iterations() * out.Size());
 }
 BENCHMARK(BM_ScaleWholeFrame)->Arg(1)->Arg(2)->Arg(4);
 
 // memcpy of as many window bytes as a whole frame at Scale writes.
 void BM_MemcpyWholeFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
-  const PageBuffer from(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4), to(from.size());
+  const PageBuffer from(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4), to(from.Size());
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), to.size());
+    std::memcpy(to.Data(), from.Data(), to.Size());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * to.size());
+  state.SetBytesProcessed(state.iterations() * to.Size());
 }
 BENCHMARK(BM_MemcpyWholeFrame)->Arg(1)->Arg(2)->Arg(4);
 

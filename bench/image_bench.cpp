@@ -17,7 +17,7 @@ constexpr int kPlaneBytes = 4 * PlaneBytes(kBoxWidth) * kBoxHeight;
 
 // A screen of every colour in no particular order.
 void Scramble(Screen& s) {
-  for (int i = 0; i < kWidth * kHeight; ++i) s.bytes.data()[i] = (i * 7 + i / 640 * 3 + i / 5) % 16;
+  for (int i = 0; i < kWidth * kHeight; ++i) s.bytes.Data()[i] = (i * 7 + i / 640 * 3 + i / 5) % 16;
 }
 
 // The row width as a copy of any rectangle has it, known only at run time: with a constant
@@ -38,7 +38,7 @@ void BM_GetImageEntryBox(benchmark::State& state) {
   Scramble(s);
   const PageBuffer planes(kPlaneBytes);
   for (auto _ : state) {
-    SaveBitPlanes(s.surface, kX, kY, kBoxWidth, kBoxHeight, planes.data());
+    SaveBitPlanes(s.surface, kX, kY, kBoxWidth, kBoxHeight, planes.Data());
     benchmark::ClobberMemory();
   }
   CountBoxBytes(state);
@@ -52,7 +52,7 @@ void BM_RowMemcpyFromScreen(benchmark::State& state) {
   const size_t rowBytes = RowBytes();
   for (auto _ : state) {
     for (int row = 0; row < kBoxHeight; ++row) {
-      std::memcpy(box.data() + row * kBoxWidth, s.bytes.data() + (kY + row) * kWidth + kX,
+      std::memcpy(box.Data() + row * kBoxWidth, s.bytes.Data() + (kY + row) * kWidth + kX,
                   rowBytes);
     }
     benchmark::ClobberMemory();
@@ -65,8 +65,8 @@ void BM_SdlBlitFromScreen(benchmark::State& state) {
   Screen s;
   Scramble(s);
   const PageBuffer box(kBoxWidth * kBoxHeight);
-  SDL_Surface* screen = IndexedSurface(s.bytes.data(), kWidth, kHeight, kWidth);
-  SDL_Surface* saved = IndexedSurface(box.data(), kBoxWidth, kBoxHeight, kBoxWidth);
+  SDL_Surface* screen = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
+  SDL_Surface* saved = IndexedSurface(box.Data(), kBoxWidth, kBoxHeight, kBoxWidth);
   SDL_Rect from{kX, kY, kBoxWidth, kBoxHeight};
   for (auto _ : state) {
     SDL_BlitSurface(screen, &from, saved, nullptr);
@@ -82,9 +82,9 @@ void BM_PutImageEntryBox(benchmark::State& state) {
   Screen s;
   Scramble(s);
   const PageBuffer planes(kPlaneBytes);
-  SaveBitPlanes(s.surface, kX, kY, kBoxWidth, kBoxHeight, planes.data());
+  SaveBitPlanes(s.surface, kX, kY, kBoxWidth, kBoxHeight, planes.Data());
   for (auto _ : state) {
-    DrawBitPlanes(s.surface, WholeSurface(s.surface), kX, kY, kBoxWidth, kBoxHeight, planes.data(),
+    DrawBitPlanes(s.surface, WholeSurface(s.surface), kX, kY, kBoxWidth, kBoxHeight, planes.Data(),
                   PlaneOp::Copy);
     benchmark::ClobberMemory();
   }
@@ -98,7 +98,7 @@ void BM_RowMemcpyToScreen(benchmark::State& state) {
   const size_t rowBytes = RowBytes();
   for (auto _ : state) {
     for (int row = 0; row < kBoxHeight; ++row) {
-      std::memcpy(s.bytes.data() + (kY + row) * kWidth + kX, box.data() + row * kBoxWidth,
+      std::memcpy(s.bytes.Data() + (kY + row) * kWidth + kX, box.Data() + row * kBoxWidth,
                   rowBytes);
     }
     benchmark::ClobberMemory();
@@ -110,8 +110,8 @@ BENCHMARK(BM_RowMemcpyToScreen);
 void BM_SdlBlitToScreen(benchmark::State& state) {
   Screen s;
   const PageBuffer box(kBoxWidth * kBoxHeight, 5);
-  SDL_Surface* screen = IndexedSurface(s.bytes.data(), kWidth, kHeight, kWidth);
-  SDL_Surface* saved = IndexedSurface(box.data(), kBoxWidth, kBoxHeight, kBoxWidth);
+  SDL_Surface* screen = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
+  SDL_Surface* saved = IndexedSurface(box.Data(), kBoxWidth, kBoxHeight, kBoxWidth);
   for (auto _ : state) {
     SDL_Rect to{kX, kY, kBoxWidth, kBoxHeight};
     SDL_BlitSurface(saved, nullptr, screen, &to);

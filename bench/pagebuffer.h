@@ -27,10 +27,10 @@ class PageBuffer {
     for (size_t i = 0; i < bytes; ++i) data_.get()[i] = fill;
   }
 
-  uint8_t* data() const { return data_.get(); }
-  size_t size() const { return bytes_; }
+  uint8_t* Data() const { return data_.get(); }
+  size_t Size() const { return bytes_; }
   template <typename T>
-  T* as() const {
+  T* As() const {
     return reinterpret_cast<T*>(data_.get());
   }
 

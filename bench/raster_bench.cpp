@@ -15,7 +15,7 @@ constexpr FillPattern kWideDots = {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x0
 void BM_MemsetScreen(benchmark::State& state) {
   Screen s;
   for (auto _ : state) {
-    std::memset(s.bytes.data(), 3, s.bytes.size());
+    std::memset(s.bytes.Data(), 3, s.bytes.Size());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
@@ -25,7 +25,7 @@ BENCHMARK(BM_MemsetScreen);
 void BM_MemcpyScreen(benchmark::State& state) {
   Screen from, to;
   for (auto _ : state) {
-    std::memcpy(to.bytes.data(), from.bytes.data(), to.bytes.size());
+    std::memcpy(to.bytes.Data(), from.bytes.Data(), to.bytes.Size());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight);
@@ -45,7 +45,7 @@ BENCHMARK(BM_SolidFillScreen);
 // The same fill through SDL on an 8-bit surface over the same bytes.
 void BM_SdlFillRectScreen(benchmark::State& state) {
   Screen s;
-  SDL_Surface* surface = IndexedSurface(s.bytes.data(), kWidth, kHeight, kWidth);
+  SDL_Surface* surface = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
   for (auto _ : state) {
     SDL_FillRect(surface, nullptr, 3);
     benchmark::ClobberMemory();

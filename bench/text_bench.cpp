@@ -81,7 +81,7 @@ BENCHMARK(BM_BitmapTextLine);
 
 void BM_SdlGlyphBlitBitmapLine(benchmark::State& state) {
   Screen s;
-  SDL_Surface* screen = IndexedSurface(s.bytes.data(), kWidth, kHeight, kWidth);
+  SDL_Surface* screen = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
   int x = 0;
   GlyphCache cache(kLine, 8, [&](char c, SDL_Surface* glyph) {
     if (glyph != nullptr)
@@ -104,7 +104,7 @@ void BM_MemcpyBitmapLineBox(benchmark::State& state) {
   const PageBuffer box(8 * kLine.size() * 8, kInk);
   for (auto _ : state) {
     for (int row = 0; row < 8; ++row) {
-      std::memcpy(s.bytes.data() + (kTextY + row) * kWidth, box.data() + row * 8 * kLine.size(),
+      std::memcpy(s.bytes.Data() + (kTextY + row) * kWidth, box.Data() + row * 8 * kLine.size(),
                   8 * kLine.size());
     }
     benchmark::ClobberMemory();
@@ -127,7 +127,7 @@ void BM_SdlGlyphBlitStrokeLine(benchmark::State& state) {
   if (!SmallFont()) return state.SkipWithError("no LITT.CHR in the build directory");
   const StrokeFont& font = *SmallFont();
   Screen s;
-  SDL_Surface* screen = IndexedSurface(s.bytes.data(), kWidth, kHeight, kWidth);
+  SDL_Surface* screen = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
   const int height = ScaleRounded(font.descent - font.top, kSize6.mulY, kSize6.divY) + 1;
   int origin = 0;  // design units, as DrawStrokeText keeps the pen
   GlyphCache cache(kLine, height, [&](char c, SDL_Surface* glyph) {

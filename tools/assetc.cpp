@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   try {
     result = Compile(kind, source, src);
   } catch (const SourceError& error) {
-    std::cerr << src << ":" << error.line() << ": " << error.what() << "\n";
+    std::cerr << src << ":" << error.Line() << ": " << error.what() << "\n";
     return 1;
   } catch (const std::exception& error) {
     std::cerr << src << ": " << error.what() << "\n";

@@ -12,7 +12,7 @@
 class SourceError : public std::runtime_error {
  public:
   SourceError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
-  int line() const { return line_; }
+  int Line() const { return line_; }
 
  private:
   int line_;

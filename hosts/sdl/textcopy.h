@@ -19,8 +19,8 @@ class TextCopy {
   // Gives the real standard output and error back, with what was written meanwhile.
   void Finish();
   // What was written to standard output and to standard error (after Finish).
-  const std::string& out() const { return text_[0]; }
-  const std::string& err() const { return text_[1]; }
+  const std::string& Out() const { return text_[0]; }
+  const std::string& Err() const { return text_[1]; }
 
  private:
   int saved_[2] = {-1, -1};  // the real descriptors 1 and 2 while the copy is kept

@@ -459,7 +459,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
   TextCopy copy;
   const int code = RunInWindow(options, program);
   copy.Finish();
-  const std::string message = LastLinesMessage(code, copy.out(), copy.err());
+  const std::string message = LastLinesMessage(code, copy.Out(), copy.Err());
   if (!message.empty()) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kEndedTitle, message.c_str(), nullptr)) {
       std::fprintf(stderr, "entrybox: cannot show the message box (%s)\n", SDL_GetError());

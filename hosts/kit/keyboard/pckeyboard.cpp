@@ -249,7 +249,7 @@ hid::Usage UsKeyFor(char us) {
 }
 
 std::vector<KeyAction> PcKeyboard::KeyDown(const KeyEvent& key, bool repeat) {
-  held_mod_ = key.mods;
+  heldMod_ = key.mods;
   if (!Known(key.usage)) {
     expect_ = Expect::kInputMethod;
     return {};
@@ -267,8 +267,8 @@ std::vector<KeyAction> PcKeyboard::KeyDown(const KeyEvent& key, bool repeat) {
 std::vector<KeyAction> PcKeyboard::Press(const KeyEvent& key, bool repeat) {
   const uint16_t sc = key.usage;
   const bool shift = key.mods & kModShift, ctrl = key.mods & kModCtrl;
-  const bool alt = key.mods & kModAlt, left_alt = key.mods & kModLeftAlt;
-  const bool num_lock = key.mods & kModNumLock;
+  const bool alt = key.mods & kModAlt, leftAlt = key.mods & kModLeftAlt;
+  const bool numLock = key.mods & kModNumLock;
   expect_ = Expect::kNoText;
 
   if (sc == hid::kPause || sc == hid::kScrollLock) {
@@ -291,19 +291,19 @@ std::vector<KeyAction> PcKeyboard::Press(const KeyEvent& key, bool repeat) {
     if (alt) return {};
     if (ctrl) return Entered(cursor ? cursor->ctrl : kNothing);
     // Shift turns NumLock round for the keypad, on a PC as on the desktop.
-    if (num_lock != shift) {
+    if (numLock != shift) {
       expect_ = Expect::kKeyText;
-      expect_scan_ = pad->scan;
+      expectScan_ = pad->scan;
       return {};
     }
     return Entered(cursor ? cursor->plain : kNothing);
   }
 
   if (const std::optional<CharacterKey> at = CharacterKeyAt(sc)) {
-    if (left_alt) return Entered(AltEntry(key, *at));
+    if (leftAlt) return Entered(AltEntry(key, *at));
     if (ctrl) return Entered(CtrlEntry(key, *at));
     expect_ = Expect::kKeyText;
-    expect_scan_ = at->scan;
+    expectScan_ = at->scan;
     return {};
   }
 
@@ -314,16 +314,16 @@ std::vector<KeyAction> PcKeyboard::Press(const KeyEvent& key, bool repeat) {
 }
 
 void PcKeyboard::KeyUp(const KeyEvent& key) {
-  held_mod_ = key.mods;
+  heldMod_ = key.mods;
   if (Known(key.usage)) held_.reset(key.usage);
 }
 
 std::vector<KeyAction> PcKeyboard::TextInput(std::string_view utf8) {
   const Expect from = expect_;
   expect_ = Expect::kInputMethod;
-  if (from == Expect::kNoText || (held_mod_ & (kModCtrl | kModLeftAlt))) return {};
+  if (from == Expect::kNoText || (heldMod_ & (kModCtrl | kModLeftAlt))) return {};
   // The key's scan code goes with the first character; any more come from the layout alone.
-  uint8_t scan = from == Expect::kKeyText ? expect_scan_ : 0;
+  uint8_t scan = from == Expect::kKeyText ? expectScan_ : 0;
   std::vector<KeyAction> actions;
   for (const char32_t c : DecodeUtf8(utf8)) {
     if (const std::optional<uint8_t> code = Cp437FromUnicode(c)) {
@@ -337,6 +337,6 @@ std::vector<KeyAction> PcKeyboard::TextInput(std::string_view utf8) {
 void PcKeyboard::FocusLost() {
   // Text still to come belongs to keys pressed before: it is dropped up to the next key-down.
   expect_ = Expect::kNoText;
-  held_mod_ = 0;
+  heldMod_ = 0;
   held_.reset();
 }

@@ -68,14 +68,14 @@ class PcKeyboard {
   // What the next text event is taken to come from.
   enum class Expect {
     kInputMethod,  // no character key: text is entered with scan code 0
-    kKeyText,      // the character key with scan code expect_scan_ went down
+    kKeyText,      // the character key with scan code expectScan_ went down
     kNoText,       // the last key was entered, or ignored, at its key-down: text is dropped
   };
   // The entries of a key that went down: fixed keys, keypad keys and character keys.
   std::vector<KeyAction> Press(const KeyEvent& key, bool repeat);
 
   Expect expect_ = Expect::kInputMethod;  // the source of the next text
-  uint8_t expect_scan_ = 0;               // kKeyText: the key's scan code
-  uint16_t held_mod_ = 0;                 // the modifiers of the latest key event
+  uint8_t expectScan_ = 0;                // kKeyText: the key's scan code
+  uint16_t heldMod_ = 0;                  // the modifiers of the latest key event
   std::bitset<hid::kUsageCount> held_;    // the keys down since focus came
 };

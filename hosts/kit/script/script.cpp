@@ -97,15 +97,15 @@ class LineParser {
   std::optional<std::string> Parse(std::string_view text) {
     const size_t space = text.find(' ');
     const std::string_view word = text.substr(0, space);
-    const bool has_arg = space != std::string_view::npos;
+    const bool hasArg = space != std::string_view::npos;
     // Type's text starts after one space; the other commands' argument after all of them.
-    const std::string_view text_arg = has_arg ? text.substr(space + 1) : std::string_view();
+    const std::string_view textArg = hasArg ? text.substr(space + 1) : std::string_view();
     const std::string_view arg =
-        text_arg.substr(std::min(text_arg.find_first_not_of(' '), text_arg.size()));
+        textArg.substr(std::min(textArg.find_first_not_of(' '), textArg.size()));
     if (word.empty()) return "a line must start with a command";
-    if (word == "type") return Type(text_arg);
+    if (word == "type") return Type(textArg);
     if (word == "key") return Key(arg);
-    if (word == "code") return Code(has_arg, arg);
+    if (word == "code") return Code(hasArg, arg);
     if (word == "wait") return Wait(arg);
     if (word == "pace") return Pace(arg);
     if (word == "snap") return Snap(arg);
@@ -167,20 +167,20 @@ class LineParser {
     return std::nullopt;
   }
 
-  std::optional<std::string> Code(bool has_arg, std::string_view arg) {
+  std::optional<std::string> Code(bool hasArg, std::string_view arg) {
     static constexpr const char* kUsage = "code needs a character code and an optional scan code";
-    if (!has_arg) return kUsage;
+    if (!hasArg) return kUsage;
     const size_t space = arg.find(' ');
-    const std::string_view code_text = arg.substr(0, space);
-    const std::optional<uint64_t> code = ParseDigits(code_text, 255);
+    const std::string_view codeText = arg.substr(0, space);
+    const std::optional<uint64_t> code = ParseDigits(codeText, 255);
     if (!code) return kUsage;
     if (*code > 255) return "code must be 0 to 255";
     uint64_t scan = 0;
     if (space != std::string_view::npos) {
-      std::string_view scan_text = arg.substr(space + 1);
-      scan_text.remove_prefix(std::min(scan_text.find_first_not_of(' '), scan_text.size()));
-      if (scan_text.find(' ') != std::string_view::npos) return "code takes at most two numbers";
-      const std::optional<uint64_t> parsed = ParseDigits(scan_text, 255);
+      std::string_view scanText = arg.substr(space + 1);
+      scanText.remove_prefix(std::min(scanText.find_first_not_of(' '), scanText.size()));
+      if (scanText.find(' ') != std::string_view::npos) return "code takes at most two numbers";
+      const std::optional<uint64_t> parsed = ParseDigits(scanText, 255);
       if (!parsed) return kUsage;
       if (*parsed > 255) return "scan code must be 0 to 255";
       scan = *parsed;
