@@ -43,7 +43,7 @@ class DataDir {
  public:
   DataDir() : dir_("datafiles") {}
 
-  std::string Path(const char* name) const { return (dir_.path() / name).string(); }
+  std::string Path(const char* name) const { return (dir_.Path() / name).string(); }
 
   void Remove(const char* name) { fs::remove_all(Path(name)); }
 
@@ -51,7 +51,7 @@ class DataDir {
   // the small font, and leaves graphics again.
   Shown Run() {
     Shown shown;
-    const std::string dir = dir_.path().string();
+    const std::string dir = dir_.Path().string();
     const PlayResult result = Play([&] {
       int16_t driver = VGA, mode = VGAHi;
       InitGraph(driver, mode, PString(std::string_view(dir)));

@@ -57,8 +57,8 @@ class DataFolderTest : public testing::TestWithParam<FolderCase> {
   }
 
   ScratchDir root_{"datafolder"};
-  fs::path work_ = root_.path() / "work", bin_ = root_.path() / "bin",
-           share_ = root_.path() / "share" / "entrybox", data_ = root_.path() / "data";
+  fs::path work_ = root_.Path() / "work", bin_ = root_.Path() / "bin",
+           share_ = root_.Path() / "share" / "entrybox", data_ = root_.Path() / "data";
 };
 
 TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {

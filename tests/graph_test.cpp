@@ -143,8 +143,8 @@ TEST(GraphStart, InitGraphFailsOnAMissingOrBrokenDriverAndDrawsNothing) {
   for (const BadDriverCase& c : kCases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("graph-driver");
-    if (c.file) WriteBytes(dir.path() / "EGAVGA.BGI", c.file());
-    directory = dir.path().string();
+    if (c.file) WriteBytes(dir.Path() / "EGAVGA.BGI", c.file());
+    directory = dir.Path().string();
     mode = c.mode;
     const PlayResult result = Play([&] {
       driver = VGA;
@@ -609,8 +609,8 @@ TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
   for (const FontCase& c : kCases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir("graph-font", ScratchDir::kEnter);
-    fs::copy_file(kBuildDir / "EGAVGA.BGI", dir.path() / "EGAVGA.BGI");
-    if (c.file) WriteBytes(dir.path() / "LITT.CHR", c.file());
+    fs::copy_file(kBuildDir / "EGAVGA.BGI", dir.Path() / "EGAVGA.BGI");
+    if (c.file) WriteBytes(dir.Path() / "LITT.CHR", c.file());
     const PlayResult result = Play([&] {
       int16_t driver = VGA, mode = VGAHi;
       InitGraph(driver, mode, "");

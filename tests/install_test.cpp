@@ -79,14 +79,14 @@ class InstallTest : public testing::Test {
   // it wrote, and the final screen in Final.
   Ran PlayFromElsewhere(const fs::path& program, std::optional<PalettePng>& final) {
     ScratchDir work("elsewhere");
-    WriteText(work.path() / "hello.play", kHello);
-    const Ran ran = RunIn(work.path(), program.string(), {"--final", "final.png", "hello.play"});
-    final = ReadPalettePng((work.path() / "final.png").string());
+    WriteText(work.Path() / "hello.play", kHello);
+    const Ran ran = RunIn(work.Path(), program.string(), {"--final", "final.png", "hello.play"});
+    final = ReadPalettePng((work.Path() / "final.png").string());
     return ran;
   }
 
   ScratchDir root_{"install"};
-  fs::path prefix_ = root_.path() / "prefix";
+  fs::path prefix_ = root_.Path() / "prefix";
 };
 
 TEST_F(InstallTest, InstallsTheStandardLayout) {
@@ -115,7 +115,7 @@ TEST_F(InstallTest, InstalledRunnerFindsItsDataFromAnywhereAlsoMoved) {
   ASSERT_EQ(fromBuild.status, 0) << fromBuild.err;
   ASSERT_TRUE(built);
 
-  const fs::path moved = root_.path() / "moved" / "elsewhere";
+  const fs::path moved = root_.Path() / "moved" / "elsewhere";
   for (const fs::path& prefix : {prefix_, moved}) {
     if (prefix == moved) {
       fs::create_directories(moved.parent_path());
@@ -265,10 +265,10 @@ TEST(PackageTest, DebianPackageHoldsTheInstallAsDebianWantsIt) {
   const Ran cpack =
       Shell("env -u DEBFULLNAME DEBEMAIL='Jane Packager <jane@example.org>' '" CPACK_COMMAND
             "' -G DEB -D CPACK_ENTRYBOX_MAINTAINER= -B " +
-            Quoted(out.path()) + " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
+            Quoted(out.Path()) + " --config '" ENTRYBOX_BUILD_DIR "/CPackConfig.cmake' 2>&1");
   ASSERT_EQ(cpack.status, 0) << cpack.out;
   std::vector<fs::path> debs;
-  for (const auto& entry : fs::directory_iterator(out.path())) {
+  for (const auto& entry : fs::directory_iterator(out.Path())) {
     if (entry.path().extension() == ".deb") debs.push_back(entry.path());
   }
   ASSERT_EQ(debs.size(), 1u) << cpack.out;
@@ -306,7 +306,7 @@ TEST(PackageTest, DebianPackageHoldsTheInstallAsDebianWantsIt) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
 
-  const fs::path tree = out.path() / "tree";
+  const fs::path tree = out.Path() / "tree";
   ASSERT_EQ(Shell("dpkg-deb -x " + Quoted(debs[0]) + " " + Quoted(tree)).status, 0);
   const fs::path doc = tree / "usr/share/doc/entrybox";
 

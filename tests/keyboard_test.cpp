@@ -64,7 +64,7 @@ std::u32string Decoded(std::string_view bytes) {
 }
 
 TEST(Utf8, DecodesGoodTextAndReplacesEachBrokenSequence) {
-  constexpr char32_t R = 0xFFFD;
+  constexpr char32_t kR = 0xFFFD;  // the replacement character
   struct Case {
     const char* name;
     std::string bytes;
@@ -76,19 +76,19 @@ TEST(Utf8, DecodesGoodTextAndReplacesEachBrokenSequence) {
            Case{"two, three and four bytes", "é€😀", U"é€😀"},
            Case{"the ends of each length", "\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF",
                 U"\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF"},
-           Case{"lone continuation", "a\x80z", {'a', R, 'z'}},
-           Case{"bytes never used", "\xC0\xC1\xF5\xFF", {R, R, R, R}},
-           Case{"overlong slash", "\xC0\xAF", {R, R}},
-           Case{"overlong three-byte", "\xE0\x80\xAF", {R, R, R}},
-           Case{"surrogate", "\xED\xA0\x80", {R, R, R}},
-           Case{"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-           Case{"truncated at the end", "a\xC3", {'a', R}},
-           Case{"truncated three-byte", "\xE2\x82", {R}},
+           Case{"lone continuation", "a\x80z", {'a', kR, 'z'}},
+           Case{"bytes never used", "\xC0\xC1\xF5\xFF", {kR, kR, kR, kR}},
+           Case{"overlong slash", "\xC0\xAF", {kR, kR}},
+           Case{"overlong three-byte", "\xE0\x80\xAF", {kR, kR, kR}},
+           Case{"surrogate", "\xED\xA0\x80", {kR, kR, kR}},
+           Case{"past U+10FFFF", "\xF4\x90\x80\x80", {kR, kR, kR, kR}},
+           Case{"truncated at the end", "a\xC3", {'a', kR}},
+           Case{"truncated three-byte", "\xE2\x82", {kR}},
            Case{"truncated four-byte, then ASCII",
                 "\xF0\x9F\x98"
                 "A",
-                {R, 'A'}},
-           Case{"lead byte breaks a sequence", "\xE2\xC3\xA9", {R, U'é'}},
+                {kR, 'A'}},
+           Case{"lead byte breaks a sequence", "\xE2\xC3\xA9", {kR, U'é'}},
        }) {
     EXPECT_EQ(Decoded(c.bytes), c.want) << c.name;
   }

@@ -217,7 +217,7 @@ TEST(Layers, TheTreeKeepsTheWalls) {
 // comments, of build trees or of installed packages.
 TEST(Layers, ReadsEveryIncludeOfTheTreesHeaders) {
   const ScratchDir tree("layers");
-  const fs::path& root = tree.path();
+  const fs::path& root = tree.Path();
   const auto write = [&root](const std::string& path, const std::string& text) {
     fs::create_directories((root / path).parent_path());
     WriteText((root / path).string(), text);

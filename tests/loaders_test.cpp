@@ -374,8 +374,8 @@ class AssetCompiler : public ::testing::Test {
   };
 
   Run Compile(const std::string& kind, const std::string& source) {
-    const fs::path src = dir_.path() / "source.txt", out = dir_.path() / "out",
-                   err = dir_.path() / "errors";
+    const fs::path src = dir_.Path() / "source.txt", out = dir_.Path() / "out",
+                   err = dir_.Path() / "errors";
     fs::remove(out);
     std::ofstream(src, std::ios::binary) << source;
     const std::string command = std::string("'") + ENTRYBOX_BUILD_DIR "/tools/entrybox-assetc' " +
@@ -390,7 +390,7 @@ class AssetCompiler : public ::testing::Test {
     return run;
   }
 
-  std::string SourcePath() const { return (dir_.path() / "source.txt").string(); }
+  std::string SourcePath() const { return (dir_.Path() / "source.txt").string(); }
 
   ScratchDir dir_{"loaders"};
 };

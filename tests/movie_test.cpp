@@ -169,11 +169,11 @@ std::vector<ScriptStep> WithSnapsAt(const std::vector<ScriptStep>& steps,
 // Runs entrybox-play --movie on Script in a folder of its own; the movie's bytes.
 std::vector<uint8_t> MovieOf(const std::string& script) {
   ScratchDir dir("movie");
-  WriteText(dir.path() / "s.play", script);
-  const Ran ran = RunIn(dir.path(), ENTRYBOX_BUILD_DIR "/entrybox-play",
+  WriteText(dir.Path() / "s.play", script);
+  const Ran ran = RunIn(dir.Path(), ENTRYBOX_BUILD_DIR "/entrybox-play",
                         {"--dir", ENTRYBOX_BUILD_DIR, "--movie", "m.gif", "s.play"});
   EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
-  return ReadBytes(dir.path() / "m.gif");
+  return ReadBytes(dir.Path() / "m.gif");
 }
 
 // Each frame of the movie of Script is the runner's snap at the middle of the time it is

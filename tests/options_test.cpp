@@ -213,7 +213,7 @@ TEST(CommandLineTest, VersionIsTheProjectsVersion) {
 // Runs the build's Program with Args in an empty folder of its own.
 Ran Start(const std::string& program, const std::vector<std::string>& args) {
   ScratchDir dir("options");
-  return RunIn(dir.path(), ENTRYBOX_BUILD_DIR "/" + program, args);
+  return RunIn(dir.Path(), ENTRYBOX_BUILD_DIR "/" + program, args);
 }
 
 struct ProgramCase {

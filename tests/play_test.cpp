@@ -34,23 +34,23 @@ class PlayTest : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"EGAVGA.BGI", "LITT.CHR"}) {
-      fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, dir_.path() / name);
+      fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / name, dir_.Path() / name);
     }
   }
 
   void Write(const std::string& name, const std::string& text) {
-    WriteText(dir_.path() / name, text);
+    WriteText(dir_.Path() / name, text);
   }
-  std::string Read(const std::string& name) { return ReadText(dir_.path() / name); }
-  bool Exists(const std::string& name) { return fs::exists(dir_.path() / name); }
-  std::string Path(const std::string& name) { return (dir_.path() / name).string(); }
+  std::string Read(const std::string& name) { return ReadText(dir_.Path() / name); }
+  bool Exists(const std::string& name) { return fs::exists(dir_.Path() / name); }
+  std::string Path(const std::string& name) { return (dir_.Path() / name).string(); }
 
   // Runs entrybox-play with Args in the test's directory, Input on its standard input (or the
   // file StdinPath), its standard output kept (or, when one is named, written to StdoutPath).
   Ran Play(const std::vector<std::string>& args, const std::string& input = "",
            const std::string& stdinPath = ".stdin", const std::string& stdoutPath = "") {
     Write(".stdin", input);
-    return RunIn(dir_.path(), kRunner, args, ChildEnvironment(), stdinPath, stdoutPath);
+    return RunIn(dir_.Path(), kRunner, args, ChildEnvironment(), stdinPath, stdoutPath);
   }
   // Runs entrybox-play with Args (shell words) in the test's directory, Input coming through a
   // pipe, which can be read only once; the runner's environment is ChildEnvironment() here too.
@@ -58,7 +58,7 @@ class PlayTest : public testing::Test {
     Write(".stdin", input);
     std::string env = "env -i";
     for (const std::string& entry : ChildEnvironment()) env += " " + Quoted(entry);
-    Ran ran = Shell("cd " + Quoted(dir_.path()) + " && cat .stdin | " + env + " " +
+    Ran ran = Shell("cd " + Quoted(dir_.Path()) + " && cat .stdin | " + env + " " +
                     Quoted(kRunner) + " " + args + " 2>.stderr");
     ran.err = Read(".stderr");
     return ran;

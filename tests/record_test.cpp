@@ -87,8 +87,8 @@ class BusyHost : public Host {
 
   std::vector<TraceEvent> trace;  // the events, on the program's timeline
   PalettePng finalScreen;
-  uint64_t host() const { return host_; }
-  uint64_t program() const { return timeline_.Now(); }
+  uint64_t HostMicros() const { return host_; }
+  uint64_t ProgramMicros() const { return timeline_.Now(); }
   bool everyPrefixParsed = true;  // the recording was a valid script after each key
 
  private:
@@ -134,7 +134,7 @@ std::vector<Press> Session() {
 // program time, the same result screen and the same exit code.
 TEST(Recorder, ARecordingOnABusyMachineReplaysOnTheRunnerExactly) {
   ScratchDir dir("record");
-  const std::string path = (dir.path() / "session.play").string();
+  const std::string path = (dir.Path() / "session.play").string();
   SessionRecorder recorder;
   std::string reason;
   ASSERT_TRUE(recorder.Open(path, "test", reason)) << reason;
@@ -145,7 +145,7 @@ TEST(Recorder, ARecordingOnABusyMachineReplaysOnTheRunnerExactly) {
   ASSERT_EQ(code, 0);
   EXPECT_TRUE(host.everyPrefixParsed) << "a recording cut after some key is no script";
   // The machine was busy enough that its clock says nothing about the program's time.
-  EXPECT_GT(host.host(), host.program() + 500'000);
+  EXPECT_GT(host.HostMicros(), host.ProgramMicros() + 500'000);
 
   const std::string text = ReadText(path);
   const ParsedScript script = ParseText(text);
@@ -220,7 +220,7 @@ TEST(Recorder, TheProgramTimeline) {
 // name it; the closing wait brings the script to where the session ended.
 TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
   ScratchDir dir("record");
-  const std::string path = (dir.path() / "r.play").string();
+  const std::string path = (dir.Path() / "r.play").string();
   SessionRecorder recorder;
   std::string reason;
   ASSERT_TRUE(recorder.Open(path, "9.9", reason)) << reason;
@@ -247,7 +247,7 @@ TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
 // whole line, says so once, and takes no more.
 TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
   ScratchDir dir("record");
-  const std::string path = (dir.path() / "r.play").string();
+  const std::string path = (dir.Path() / "r.play").string();
   SessionRecorder recorder;
   std::string reason;
   ASSERT_TRUE(recorder.Open(path, "9.9", reason)) << reason;
@@ -289,8 +289,8 @@ TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
 // or full of shots gets nothing, and the line says why.
 TEST(Screenshots, NumberedFilesAndWhyNone) {
   ScratchDir dir("shots");
-  const std::string folder = dir.path().string();
-  WriteBytes(dir.path() / "entrybox-0002.png", {});
+  const std::string folder = dir.Path().string();
+  WriteBytes(dir.Path() / "entrybox-0002.png", {});
   ScreenshotFolder shots(folder);
   std::string reason;
   EXPECT_TRUE(shots.CheckWritable(reason)) << reason;
@@ -313,7 +313,7 @@ TEST(Screenshots, NumberedFilesAndWhyNone) {
                                                         "/gone/entrybox-0001.png': No such"),
             std::string::npos);
 
-  const std::filesystem::path full = dir.path() / "full";
+  const std::filesystem::path full = dir.Path() / "full";
   std::filesystem::create_directory(full);
   for (int n = 1; n <= 9999; ++n) {
     char name[32];

@@ -200,15 +200,15 @@ struct ScaledOutput {
         height(h),
         pitch(p),
         pixels(static_cast<size_t>(p) * h + 2 * kGuard, kUntouched) {}
-  uint32_t* out() { return pixels.data() + kGuard; }
-  uint32_t at(int x, int y) const { return pixels[kGuard + static_cast<size_t>(y) * pitch + x]; }
+  uint32_t* Out() { return pixels.data() + kGuard; }
+  uint32_t At(int x, int y) const { return pixels[kGuard + static_cast<size_t>(y) * pitch + x]; }
   bool GuardsIntact() const {
     for (int i = 0; i < kGuard; ++i) {
       if (pixels[i] != kUntouched || pixels[pixels.size() - 1 - i] != kUntouched) return false;
     }
     for (int y = 0; y < height; ++y) {
       for (int x = width; x < pitch; ++x) {
-        if (at(x, y) != kUntouched) return false;
+        if (At(x, y) != kUntouched) return false;
       }
     }
     return true;
@@ -231,7 +231,7 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   };
   for (const Case& c : cases) {
     ScaledOutput output(c.outWidth, c.outHeight, c.outWidth + 3);
-    ScaleFrame({shown.data(), 4, 3, 4}, c.box, c.place, colours, output.out(), c.outWidth,
+    ScaleFrame({shown.data(), 4, 3, 4}, c.box, c.place, colours, output.Out(), c.outWidth,
                c.outHeight, output.pitch);
     EXPECT_TRUE(output.GuardsIntact()) << c.what;
     for (int y = 0; y < c.outHeight; ++y) {
@@ -247,7 +247,7 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
                           c.place.y + (sy + 1) * c.place.scale <= c.outHeight;
         const uint32_t want =
             inBox && fits ? colours[shown[sy * 4 + sx]] : ScaledOutput::kUntouched;
-        EXPECT_EQ(output.at(x, y), want) << c.what << " at " << x << "," << y;
+        EXPECT_EQ(output.At(x, y), want) << c.what << " at " << x << "," << y;
       }
     }
   }
@@ -272,7 +272,7 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
       const int outWidth = kWidth * scale + 5, outHeight = kHeight * scale + 1;
       ScaledOutput output(outWidth, outHeight, outWidth + 3);
       const FramePlacement place{scale, 2, 1};
-      ScaleFrame({shown.data(), kWidth, kHeight, kWidth}, box, place, colours, output.out(),
+      ScaleFrame({shown.data(), kWidth, kHeight, kWidth}, box, place, colours, output.Out(),
                  outWidth, outHeight, output.pitch);
       EXPECT_TRUE(output.GuardsIntact()) << "scale " << scale << " box x " << box.x;
       for (int y = 0; y < outHeight; ++y) {
@@ -282,7 +282,7 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
                              sx < box.x + box.width && sy >= box.y && sy < box.y + box.height;
           const uint32_t want =
               inBox ? colours[shown[sy * kWidth + sx] & 15] : ScaledOutput::kUntouched;
-          ASSERT_EQ(output.at(x, y), want)
+          ASSERT_EQ(output.At(x, y), want)
               << "scale " << scale << " box x " << box.x << " at " << x << "," << y;
         }
       }

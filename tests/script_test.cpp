@@ -356,7 +356,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
       std::string("type a\0b\n", 9),
   };
   ScratchDir dir("script");
-  const std::string path = (dir.path() / "reader.play").string();
+  const std::string path = (dir.Path() / "reader.play").string();
   for (const std::string& script : cases) {
     SCOPED_TRACE(script.substr(0, 60));
     const ParsedScript whole = ParseText(script);

@@ -111,7 +111,7 @@ class WindowTest : public testing::Test {
       FAIL() << "Xvfb or xdotool is missing: install xvfb and xdotool";
     }
     x_ = std::make_unique<XDisplay>();
-    ASSERT_EQ(x_->error(), "");
+    ASSERT_EQ(x_->Error(), "");
   }
 
   // Starts entrybox with Args on the display, its sound going to SDL's audio driver Driver
@@ -120,7 +120,7 @@ class WindowTest : public testing::Test {
   void Start(const std::vector<std::string>& args = {}, const std::string& driver = "disk") {
     program_ = std::make_unique<Process>(Process::Options{
         kProgram, args, Environment(driver), ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
-    ASSERT_TRUE(program_->started());
+    ASSERT_TRUE(program_->Started());
     window_ = x_->WaitForWindow("entrybox", kPatience);
     ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << ReadText(File("err"));
     std::optional<RgbImage> grab;
@@ -166,7 +166,7 @@ class WindowTest : public testing::Test {
   // The environment the program runs in on this display, its sound going to SDL's audio
   // driver Driver ("disk": to Audio()).
   std::vector<std::string> Environment(const std::string& driver) const {
-    return ProgramEnvironment(x_->name(), driver, Audio());
+    return ProgramEnvironment(x_->Name(), driver, Audio());
   }
 
   // Runs xdotool on the display; a test failure when it fails.
@@ -236,7 +236,7 @@ class WindowTest : public testing::Test {
   }
 
   // A file in the test's scratch directory, and the one the disk audio goes to.
-  std::string File(const std::string& name) const { return (dir_.path() / name).string(); }
+  std::string File(const std::string& name) const { return (dir_.Path() / name).string(); }
   std::string Audio() const { return File("audio.raw"); }
 
   ScratchDir dir_{"window"};
@@ -375,7 +375,7 @@ TEST_F(WindowTest, ScaleAndFullscreenChooseTheFirstWindow) {
   const std::string evilwm = FindOnPath("evilwm");
   ASSERT_NE(evilwm, "") << "evilwm is missing: install evilwm";
   Process manager(
-      {evilwm, {"-fn", "fixed"}, {"DISPLAY=" + x_->name()}, "", "", File("wm.err"), -1});
+      {evilwm, {"-fn", "fixed"}, {"DISPLAY=" + x_->Name()}, "", "", File("wm.err"), -1});
   ASSERT_TRUE(Poll([&] { return x_->HasWindowManager(); })) << ReadText(File("wm.err"));
   ASSERT_NO_FATAL_FAILURE(Start({"--fullscreen"}));
   Xdo({"key", "Return"});
@@ -395,7 +395,7 @@ TEST_F(WindowTest, WithoutATerminalAFailureShowsAMessageBox) {
     std::vector<std::string> args = {"--dir", fontOnly.string()};
     if (!terminal) args.push_back("--no-terminal");
     Process program({kProgram, args, env, File("."), File("out"), File("err"), -1});
-    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.Started());
     if (!terminal) {
       const XWindow box = x_->WaitForWindow("entrybox ended", kPatience);
       ASSERT_NE(box, 0u) << "no message box; standard error: " << ReadText(File("err"));
@@ -645,7 +645,7 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
     Process program({kProgram,
                      {"--replay", "r.play"},
                      env,
-                     dir_.path().string(),
+                     dir_.Path().string(),
                      File("out"),
                      File("err"),
                      -1});
@@ -660,10 +660,10 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
 // end with the BGI error).
 TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   ScratchDir dir("window");
-  const std::string d = dir.path().string();
-  WriteBytes(dir.path() / "file", {'x'});
+  const std::string d = dir.Path().string();
+  WriteBytes(dir.Path() / "file", {'x'});
   const auto script = [&](const std::string& name, const std::string& text) {
-    WriteText(dir.path() / name, text);
+    WriteText(dir.Path() / name, text);
     return d + "/" + name;
   };
   struct Case {
@@ -719,9 +719,9 @@ class StartFailureTest : public testing::TestWithParam<StartFailureCase> {};
 TEST_P(StartFailureTest, ExitsWith1AndSaysWhy) {
   const StartFailureCase& c = GetParam();
   ScratchDir dir("window");
-  const std::string out = (dir.path() / "out").string(), errPath = (dir.path() / "err").string();
+  const std::string out = (dir.Path() / "out").string(), errPath = (dir.Path() / "err").string();
   std::vector<std::string> env =
-      ProgramEnvironment("", "disk", (dir.path() / "audio.raw").string());
+      ProgramEnvironment("", "disk", (dir.Path() / "audio.raw").string());
   env.insert(env.end(), c.env.begin(), c.env.end());
   // A sanitizer build's runtime must come first among the libraries; the preloaded one is
   // let in before it.
@@ -782,9 +782,9 @@ INSTANTIATE_TEST_SUITE_P(
 // is reported with the reason and gives exit 2.
 TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
   ScratchDir dir("window");
-  const std::string errPath = (dir.path() / "err").string();
+  const std::string errPath = (dir.Path() / "err").string();
   const std::vector<std::string> env =
-      ProgramEnvironment("", "disk", (dir.path() / "audio.raw").string());
+      ProgramEnvironment("", "disk", (dir.Path() / "audio.raw").string());
   Process program({kProgram, {}, env, ENTRYBOX_BUILD_DIR, "/dev/full", errPath, -1});
   EXPECT_EQ(program.Wait(kPatience), std::optional<int>(2)) << "nullopt: still running";
   const std::string err = ReadText(errPath);

@@ -37,7 +37,7 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   // The directory's absolute path.
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
   // Goes back to the working directory from before it was entered; does nothing otherwise.
   void Leave();
 

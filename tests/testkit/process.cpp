@@ -106,13 +106,13 @@ Ran RunIn(const fs::path& dir, const std::string& program, const std::vector<std
           const std::vector<std::string>& env, const std::string& stdinFile,
           const std::string& stdoutFile) {
   ScratchDir streams("run");
-  const fs::path out = stdoutFile.empty() ? streams.path() / "out" : dir / stdoutFile;
-  const fs::path err = streams.path() / "err";
+  const fs::path out = stdoutFile.empty() ? streams.Path() / "out" : dir / stdoutFile;
+  const fs::path err = streams.Path() / "err";
   Ran ran;
   {
     Process child({program, args, env, dir.string(), out.string(), err.string(), -1,
                    stdinFile.empty() ? "" : (dir / stdinFile).string()});
-    if (child.started()) ran.status = child.Wait(milliseconds(120'000)).value_or(-1);
+    if (child.Started()) ran.status = child.Wait(milliseconds(120'000)).value_or(-1);
   }
   if (stdoutFile.empty()) ran.out = ReadText(out);
   ran.err = ReadText(err);

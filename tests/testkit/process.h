@@ -44,9 +44,9 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   // Whether the child was started (an exec that fails shows as exit code 127).
-  bool started() const { return pid_ > 0; }
+  bool Started() const { return pid_ > 0; }
   // The child's process id.
-  pid_t pid() const { return pid_; }
+  pid_t Pid() const { return pid_; }
   // Waits up to Timeout for the child to end: its exit code, or minus the signal that killed
   // it; nothing while it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout);

@@ -164,7 +164,7 @@ XDisplay::XDisplay() {
   close(ready[1]);
   std::string number;
   const Clock::time_point deadline = Clock::now() + milliseconds(30'000);
-  while (server_->started() && number.find('\n') == std::string::npos) {
+  while (server_->Started() && number.find('\n') == std::string::npos) {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
     pollfd fd{ready[0], POLLIN, 0};
     char chunk[16];

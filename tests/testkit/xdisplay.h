@@ -54,9 +54,9 @@ class XDisplay {
   XDisplay& operator=(const XDisplay&) = delete;
 
   // Empty when the server runs and is connected; otherwise what went wrong.
-  const std::string& error() const { return error_; }
+  const std::string& Error() const { return error_; }
   // The display's name, e.g. ":3", for DISPLAY.
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
   // The viewable top-level windows whose WM_NAME or _NET_WM_NAME is Title (under a window
   // manager: the programs' windows in the frames it made).
