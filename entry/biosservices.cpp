@@ -6,9 +6,9 @@
 void BiosDelay(uint16_t Ms) {
   const uint32_t Micros = uint32_t{Ms} * 1000;
   Registers Regs;
-  Regs.ax = 0x8600;
-  Regs.cx = static_cast<uint16_t>(Micros >> 16);
-  Regs.dx = static_cast<uint16_t>(Micros & 0xFFFF);
+  Regs.AX = 0x8600;
+  Regs.CX = static_cast<uint16_t>(Micros >> 16);
+  Regs.DX = static_cast<uint16_t>(Micros & 0xFFFF);
   Intr(0x15, Regs);  // the carry flag (no wait service) is not looked at
 }
 

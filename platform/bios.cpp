@@ -221,19 +221,19 @@ uint8_t High(uint16_t word) {
 }
 
 void VideoService(Registers& r) {
-  switch (High(r.ax)) {
+  switch (High(r.AX)) {
     case 0x02:
-      SetWord40(kCursorOfs, r.dx);
+      SetWord40(kCursorOfs, r.DX);
       break;  // set cursor (page 0)
     case 0x03:
-      r.dx = Word40(kCursorOfs);
-      r.cx = 0x0607;
+      r.DX = Word40(kCursorOfs);
+      r.CX = 0x0607;
       break;  // read cursor
     case 0x0E:
-      Teletype(static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.bx));
+      Teletype(static_cast<uint8_t>(r.AX), static_cast<uint8_t>(r.BX));
       break;
     case 0x0F:  // video state: columns, mode
-      r.ax = static_cast<uint16_t>(Mem(0x40, kVideoModeOfs) | (Word40(kColumnsOfs) << 8));
+      r.AX = static_cast<uint16_t>(Mem(0x40, kVideoModeOfs) | (Word40(kColumnsOfs) << 8));
       break;
     default:
       break;
@@ -241,27 +241,27 @@ void VideoService(Registers& r) {
 }
 
 void SystemService(Registers& r) {
-  if (High(r.ax) != 0x86) {  // only the wait is there
-    r.flags |= kCarryFlag;
+  if (High(r.AX) != 0x86) {  // only the wait is there
+    r.Flags |= kCarryFlag;
     return;
   }
-  const uint32_t micros = (uint32_t{r.cx} << 16) | r.dx;
+  const uint32_t micros = (uint32_t{r.CX} << 16) | r.DX;
   CurrentHost().Sleep(micros);
-  r.flags &= ~kCarryFlag;
+  r.Flags &= ~kCarryFlag;
 }
 
 void KeyboardService(Registers& r) {
-  switch (High(r.ax)) {
+  switch (High(r.AX)) {
     case 0x00:  // wait for a key and take it
       while (BufferEmpty()) CurrentHost().WaitForKey();
-      r.ax = TakeKey();
+      r.AX = TakeKey();
       break;
     case 0x01:  // is a key waiting: zero flag clear and the key in AX, left in the buffer
       if (BufferEmpty()) {
-        r.flags |= kZeroFlag;
+        r.Flags |= kZeroFlag;
       } else {
-        r.ax = Word40(HeadInRing());
-        r.flags &= ~kZeroFlag;
+        r.AX = Word40(HeadInRing());
+        r.Flags &= ~kZeroFlag;
       }
       break;
     default:

@@ -7,9 +7,10 @@
 
 #include "platform/port.h"
 
-// The processor registers handed to and returned from a software interrupt.
+// The processor registers handed to and returned from a software interrupt, by the names the
+// original's Dos unit gives them.
 struct Registers {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
+  uint16_t AX = 0, BX = 0, CX = 0, DX = 0, BP = 0, SI = 0, DI = 0, DS = 0, ES = 0, Flags = 0;
 };
 
 constexpr uint16_t kCarryFlag = 0x0001;  // set by a service that failed

@@ -17,8 +17,8 @@ void CheckBreak() {
   BiosClearBreak();
   for (const uint8_t c : {'^', 'C', '\r', '\n'}) {
     Registers r;
-    r.ax = static_cast<uint16_t>(0x0E00 | c);
-    r.bx = 0x0007;
+    r.AX = static_cast<uint16_t>(0x0E00 | c);
+    r.BX = 0x0007;
     Intr(0x10, r);
   }
   Halt(255);
@@ -30,9 +30,9 @@ bool KeyPressed() {
   CheckBreak();
   if (owedScanCode != 0) return true;
   Registers r;
-  r.ax = 0x0100;
+  r.AX = 0x0100;
   Intr(0x16, r);
-  return (r.flags & kZeroFlag) == 0;
+  return (r.Flags & kZeroFlag) == 0;
 }
 
 unsigned char ReadKey() {
@@ -43,11 +43,11 @@ unsigned char ReadKey() {
     return scan;
   }
   Registers r;
-  r.ax = 0x0000;
+  r.AX = 0x0000;
   Intr(0x16, r);
   CheckBreak();
-  const uint8_t code = static_cast<uint8_t>(r.ax);
-  if (code == 0) owedScanCode = static_cast<uint8_t>(r.ax >> 8);
+  const uint8_t code = static_cast<uint8_t>(r.AX);
+  if (code == 0) owedScanCode = static_cast<uint8_t>(r.AX >> 8);
   return code;
 }
 

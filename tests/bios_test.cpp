@@ -30,9 +30,9 @@ void R() {
 
 void Wait(uint32_t micros) {
   Registers r;
-  r.ax = 0x8600;
-  r.cx = static_cast<uint16_t>(micros >> 16);
-  r.dx = static_cast<uint16_t>(micros);
+  r.AX = 0x8600;
+  r.CX = static_cast<uint16_t>(micros >> 16);
+  r.DX = static_cast<uint16_t>(micros);
   Intr(0x15, r);
 }
 
@@ -181,12 +181,12 @@ TEST(BiosWait, Interrupt15Function86WaitsExactlyCxDxMicroseconds) {
     const PlayResult result = Play("wait 5000\n", [&] {
       Sound(100);
       Registers r;
-      r.ax = 0x8600;
-      r.cx = static_cast<uint16_t>(waitedMicros >> 16);
-      r.dx = static_cast<uint16_t>(waitedMicros);
-      r.flags = kCarryFlag;
+      r.AX = 0x8600;
+      r.CX = static_cast<uint16_t>(waitedMicros >> 16);
+      r.DX = static_cast<uint16_t>(waitedMicros);
+      r.Flags = kCarryFlag;
       Intr(0x15, r);
-      flags = r.flags;
+      flags = r.Flags;
       Sound(200);
       Wait(250);
       NoSound();
