@@ -17,9 +17,9 @@ void* SaveBuffer = nullptr;
 
 namespace {
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kEnter = 13;
-constexpr uint8_t kMaxChars = 40;
+constexpr unsigned char BackspaceKey = 8;
+constexpr unsigned char EnterKey = 13;
+constexpr uint8_t MaxChars = 40;
 
 // Saves what the box covers, draws the box, and readies an empty field with the cursor home.
 void OpenDialog(uint8_t& EditPos) {
@@ -78,7 +78,7 @@ void EditLoop(uint8_t& EditPos) {
     BlinkCursor();
     if (!KeyPressed()) continue;
     LastKey = UpCase(ReadKey());
-    if (LastKey == kBackspace && CursorX > 30) {
+    if (LastKey == BackspaceKey && CursorX > 30) {
       --EditPos;
       Delete(EditText, EditPos, 1);
       CursorX = CursorX - 9;
@@ -86,7 +86,7 @@ void EditLoop(uint8_t& EditPos) {
       Bar(CursorX, 76, CursorX + 8, 99);  // blank the removed character's cell
       continue;
     }
-    if (LastKey >= 32 && LastKey <= 254 && EditPos < kMaxChars + 1) {
+    if (LastKey >= 32 && LastKey <= 254 && EditPos < MaxChars + 1) {
       Click();
       KeyText = PString(LastKey);
       Insert(KeyText, EditText, EditPos);
@@ -94,7 +94,7 @@ void EditLoop(uint8_t& EditPos) {
       CursorX = CursorX + 9;
       ++EditPos;
     }
-    if (LastKey == kEnter) return;
+    if (LastKey == EnterKey) return;
   }
 }
 
