@@ -1,6 +1,8 @@
 // The emulated PC BIOS: its data area in low memory (with the keyboard type-ahead buffer), the
 // software interrupts the program and the run-time call (10h video teletype and cursor, 15h
 // wait, 16h keyboard), and the keyboard interrupt through which hosts deliver keys.
+// Registers, Intr, MemW and Mem are what the program calls, with the names it is written
+// against; the rest is the kernel's own and named in the house style (CONTRIBUTING.md).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +38,8 @@ class MemWord {
 MemWord MemW(uint16_t Seg, uint16_t Ofs);
 // The byte at Seg:Ofs, under the same rule.
 uint8_t& Mem(uint16_t Seg, uint16_t Ofs);
+
+// ---- The kernel's own ---------------------------------------------------------------------
 
 // The keyboard interrupt (BiosKeyStroke, BiosCtrlBreak) is in the port: hosts deliver keys.
 // True while the break flag is raised.

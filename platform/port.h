@@ -70,7 +70,7 @@ struct HostStop {
   int code;  // what RunProgram returns
 };
 
-// ---- The host's entry point --------------------------------------------------------------
+// ---- The host's entry point ---------------------------------------------------------------
 
 // What every host offers the program's entry point (demo/main.cpp): it reads its own options,
 // installs itself, runs Program and returns the exit code the process ends with; argc and argv

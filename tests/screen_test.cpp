@@ -115,7 +115,7 @@ TEST(Png, RejectsAnyChangedByte) {
 }
 
 TEST(Png, WritesAndReadsFiles) {
-  const std::string path = ::testing::TempDir() + "hostkit_test_roundtrip.png";
+  const std::string path = ::testing::TempDir() + "screen_test_roundtrip.png";
   const PalettePng image = Pattern(11, 7, 16);
   ASSERT_TRUE(WritePalettePng(path, image));
   ExpectSameImage(ReadPalettePng(path), image);
@@ -128,7 +128,7 @@ TEST(Png, WritesAndReadsFiles) {
 
 TEST(Png, AFailedWriteLeavesNothingBehind) {
   // A malformed image fails before the file is made.
-  const std::string dir = ::testing::TempDir() + "hostkit_test_failed/";
+  const std::string dir = ::testing::TempDir() + "screen_test_failed/";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directory(dir);
   PalettePng bad = Pattern(3, 3, 4);
