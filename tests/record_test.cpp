@@ -23,7 +23,7 @@
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
 #include "hosts/sdl/printscreen.h"
-#include "hosts/sdl/programtimeline.h"
+#include "hosts/kit/time/programclock.h"
 #include "hosts/sdl/recorder.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"

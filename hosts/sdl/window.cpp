@@ -28,7 +28,7 @@
 #include "hosts/kit/script/snapfile.h"
 #include "hosts/kit/time/hostclock.h"
 #include "hosts/sdl/printscreen.h"
-#include "hosts/sdl/programtimeline.h"
+#include "hosts/kit/time/programclock.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"

@@ -1,5 +1,5 @@
 // The program's timeline: sleeps count what they asked for, waits what they took.
-#include "hosts/sdl/programtimeline.h"
+#include "hosts/kit/time/programclock.h"
 
 #include <algorithm>
 
