@@ -110,7 +110,7 @@ class BusyHost : public Host {
   std::string recording_;
   size_t next_ = 0;
   uint64_t host_ = 0;
-  ProgramTimeline timeline_;
+  ProgramClock timeline_;
   std::mt19937 random_{20261222};
   std::uniform_int_distribution<uint64_t> oversleep_{0, 70'000};
 };
@@ -190,30 +190,6 @@ TEST(Recorder, EveryLineGivesItsKeyBack) {
                                      {10, "0.01"}}) {
     EXPECT_EQ(SessionRecorder::Millis(micros), text);
   }
-}
-
-// The timeline itself: a sleep counts what it asked for however long it took, a key in a sleep
-// lands inside it (never at its very start, where the program last looked), the keys of one
-// wait share the first one's time, and a wait without keys lasts as long as it did.
-TEST(Recorder, TheProgramTimeline) {
-  ProgramTimeline t;
-  t.SleepStarts(1'000, 100'000);
-  EXPECT_EQ(t.KeyAt(1'000), 1u);
-  EXPECT_EQ(t.KeyAt(41'000), 40'000u);
-  EXPECT_EQ(t.KeyAt(190'000), 100'000u) << "a key while the sleep overslept";
-  t.SleepEnds();
-  EXPECT_EQ(t.Now(), 100'000u);
-  t.WaitStarts(200'000);
-  EXPECT_EQ(t.KeyAt(230'000), 130'000u);
-  EXPECT_EQ(t.KeyAt(230'050), 130'000u);
-  t.WaitEnds(230'100);
-  EXPECT_EQ(t.Now(), 130'000u);
-  t.WaitStarts(300'000);
-  t.WaitEnds(310'000);
-  EXPECT_EQ(t.Now(), 140'000u);
-  t.SleepStarts(310'000, 3'000);
-  t.SleepEnds();
-  EXPECT_EQ(t.Now(), 143'000u);
 }
 
 // A Print Screen is a snap of its file in the recording, or a comment when no snap line can

@@ -63,11 +63,11 @@ class WindowHost : public Host {
 
   void Sleep(uint64_t micros) override {
     const uint64_t start = Now();
-    program_.SleepStarts(start, micros);
     const uint64_t end = start + micros;
-    timeline_.SleepStarts(start, micros);
+    const uint64_t programStart = program_.Now();
+    program_.SleepStarts(start, micros);
     ScriptPlayer* replay = session_.replay;
-    if (replay) replay->ProgramWaits(timeline_.Now());
+    if (replay) replay->ProgramWaits(programStart);
     speaker_.Sleeping(end);
     // What the program drew goes out before the events are handled, which ask the display a
     // few questions first (the keyboard's state on focus, the pointer).
@@ -79,19 +79,18 @@ class WindowHost : public Host {
       uint64_t until = end;
       if (replay) {
         const uint64_t sleptFor = std::min(Now(), end) - start;
-        while (replay->Due() && *replay->Due() <= timeline_.Now() + sleptFor) {
+        while (replay->Due() && *replay->Due() <= programStart + sleptFor) {
           replay->Run(*replay->Due());
         }
-        if (replay->Due() && *replay->Due() < timeline_.Now() + micros) {
-          until = start + (*replay->Due() - timeline_.Now());
+        if (replay->Due() && *replay->Due() < programStart + micros) {
+          until = program_.HostTimeOf(*replay->Due());
         }
       }
       screen_.Present();
       AfterFirstFrame();
       const uint64_t now = Now();
       if (now >= end) {
-        program_.SleepEnds(now);
-        timeline_.SleepEnds();
+        program_.SleepEnds();
         return;
       }
       if (now < until) Idle(until - now);
@@ -101,7 +100,7 @@ class WindowHost : public Host {
   void WaitForKey() override {
     speaker_.Send();
     const uint64_t start = Now();
-    timeline_.WaitStarts(start);
+    program_.WaitStarts(start);
     if (session_.replay) {
       ReplayWait(start);
       return;
@@ -113,7 +112,7 @@ class WindowHost : public Host {
       if (SDL_WaitEvent(&event)) Handle(event);
       PumpEvents();
     }
-    timeline_.WaitEnds(Now());
+    program_.WaitEnds(Now());
   }
 
   // The replay's steps before the first wait, as the runner gives them.
@@ -137,18 +136,18 @@ class WindowHost : public Host {
 
   void Speaker(unsigned hz) override {
     const uint64_t now = Now();
-    speaker_.Tone(now, program_.Micros(now), hz);
+    speaker_.Tone(now, program_.At(now), hz);
   }
   void Beep() override {
     const uint64_t now = Now();
-    speaker_.Beep(now, program_.Micros(now));
+    speaker_.Beep(now, program_.At(now));
   }
 
   void ProgramEnding(int code) override {
     screen_.Present();
     speaker_.Drain();
     ended_ = true;
-    endedAt_ = timeline_.Now();
+    endedAt_ = program_.Now();
     endCode_ = code;
   }
 
@@ -232,7 +231,7 @@ class WindowHost : public Host {
 
   // Ends the program from outside, at the moment on its timeline that the session ends.
   [[noreturn]] void Stop() {
-    endedAt_ = timeline_.KeyAt(Now());
+    endedAt_ = program_.KeyAt(Now());
     throw HostStop{kStoppedFromOutside};
   }
 
@@ -244,7 +243,7 @@ class WindowHost : public Host {
           // A replay plays its own keys; the keyboard gives only the host's.
           if (session_.replay) break;
           DeliverKey(action);
-          if (session_.recorder) session_.recorder->Key(action, timeline_.KeyAt(Now()));
+          if (session_.recorder) session_.recorder->Key(action, program_.KeyAt(Now()));
           break;
         case KeyAction::Kind::kToggleFullscreen:
           screen_.ToggleFullscreen();
@@ -252,7 +251,7 @@ class WindowHost : public Host {
         case KeyAction::Kind::kPrintScreen: {
           const std::string path = session_.shots.Take();
           if (!path.empty() && session_.recorder) {
-            session_.recorder->Screenshot(path, timeline_.KeyAt(Now()));
+            session_.recorder->Screenshot(path, program_.KeyAt(Now()));
           }
           break;
         }
@@ -276,9 +275,9 @@ class WindowHost : public Host {
   // (the runner's clock jumps there); a pending `wait 0` ends at once.
   void ReplayWait(uint64_t start) {
     ScriptPlayer& replay = *session_.replay;
-    const uint64_t at = timeline_.Now();
+    const uint64_t at = program_.Now();
     if (!replay.Due()) {
-      timeline_.WaitEndsAt(at);
+      program_.WaitEndsAt(at);
       replay.ProgramWaits(at);
       return;
     }
@@ -292,13 +291,12 @@ class WindowHost : public Host {
       if (now >= dueHost) break;
       Idle(dueHost - now);
     }
-    timeline_.WaitEndsAt(due);
+    program_.WaitEndsAt(due);
     replay.Run(due);
   }
 
   HostClock clock_;
-  ProgramClock program_;  // the tone changes are stamped with it too
-  ProgramTimeline timeline_;
+  ProgramClock program_;  // keys, tone changes and the replay's steps are on it
   Session& session_;
   bool ended_ = false;    // the program ended by itself
   uint64_t endedAt_ = 0;  // program time the session ended at

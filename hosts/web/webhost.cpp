@@ -22,7 +22,7 @@
 #include "hosts/kit/script/scriptedhost.h"
 #include "hosts/kit/sound/speakerclock.h"
 #include "hosts/kit/sound/speakerwave.h"
-#include "hosts/kit/time/hostclock.h"
+#include "hosts/kit/time/programclock.h"
 #include "hosts/web/browserkeys.h"
 #include "hosts/web/page.h"
 #include "platform/port.h"
@@ -169,7 +169,7 @@ class PageHost : public Host {
       screen_.Present();
       const uint64_t now = Now();
       if (now >= end) {
-        program_.SleepEnds(now);
+        program_.SleepEnds();
         return;
       }
       // Not when the sleep is over: a wake-up that came late renders no further ahead.
@@ -181,6 +181,7 @@ class PageHost : public Host {
   }
 
   void WaitForKey() override {
+    program_.WaitStarts(Now());
     const uint64_t seen = delivered_;
     while (delivered_ == seen) {
       screen_.Present();
@@ -191,6 +192,7 @@ class PageHost : public Host {
         entrybox_wait_for_key();
       }
     }
+    program_.WaitEnds(Now());
   }
 
   bool OpenScreen(int, int, const std::array<DacColour, 16>& palette) override {
@@ -223,7 +225,10 @@ class PageHost : public Host {
         entrybox_toggle_fullscreen();
       }
     }
-    if (!actions.empty()) ++delivered_;
+    if (!actions.empty()) {
+      program_.KeyAt(Now());
+      ++delivered_;
+    }
     return !actions.empty();
   }
   void KeyUp(std::string_view code, uint16_t mods) {
@@ -246,7 +251,7 @@ class PageHost : public Host {
  private:
   void Change(unsigned hz, SpeakerWave::Voice voice) {
     const uint64_t now = Now();
-    pending_.push_back({now, program_.Micros(now), hz, voice});
+    pending_.push_back({now, program_.At(now), hz, voice});
   }
   // The page hears of the changes noted since the program last waited (on the program's clock,
   // Hz -1 for the beep), and the speaker plays them: Pump at host time Now.
