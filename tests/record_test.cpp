@@ -22,8 +22,8 @@
 #include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
-#include "hosts/sdl/printscreen.h"
 #include "hosts/kit/time/programclock.h"
+#include "hosts/sdl/printscreen.h"
 #include "hosts/sdl/recorder.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
@@ -76,11 +76,13 @@ class BusyHost : public Host {
   void ScreenChanged() override { host_ += 350; }
   void CloseScreen() override {
     finalScreen = TakeScreenShot();
+    closed_ = true;
     Record("graphics off");
   }
   void Speaker(unsigned hz) override { Record(hz ? "sound " + std::to_string(hz) : "nosound"); }
   void Beep() override { Record("beep"); }
   void ProgramEnding(int code) override {
+    if (!closed_) finalScreen = TakeScreenShot();  // a break leaves graphics on
     Record("exit " + std::to_string(code));
     recorder_.Close(timeline_.Now(), "the program ended");
   }
@@ -110,53 +112,71 @@ class BusyHost : public Host {
   std::string recording_;
   size_t next_ = 0;
   uint64_t host_ = 0;
+  bool closed_ = false;  // graphics ended
   ProgramClock timeline_;
   std::mt19937 random_{20261222};
   std::uniform_int_distribution<uint64_t> oversleep_{0, 70'000};
 };
 
 // Keys at irregular moments of the host's clock: one in the first blink, one during a blink
-// delay, a burst faster than the loop takes keys, Backspace, one at a poll's edge, Enter, and
-// Escape on the result screen.
-std::vector<Press> Session() {
+// delay, a burst faster than the loop takes keys, Backspace, one at a poll's edge; then one of
+// the ways out: Enter and Escape on the result screen, Ctrl-Break in the box, or Enter with
+// Escape typed ahead of it, 0.7 ms later in the same blink delay.
+std::vector<Press> Session(const std::vector<Press>& wayOut) {
   std::vector<Press> presses = {{350'000, Key('a')}, {1'234'567, Key('b')}};
   uint64_t at = 2'000'000;
   for (char c : std::string("cdefghi")) presses.push_back({at += 900, Key(c)});
   presses.push_back({2'950'000, Key(8, 0x0E)});
   presses.push_back({3'100'000, Key(0, 0x4B)});  // Left: 0, then K a cycle later
-  presses.push_back({5'600'000, Key(13, 0x1C)});
-  presses.push_back({7'300'000, Key(27, 0x01)});
+  presses.insert(presses.end(), wayOut.begin(), wayOut.end());
   return presses;
 }
 
 // The program's timeline, not the host's clock, is what a key is stamped with: played back on
 // the runner, a session recorded on a machine that oversleeps gives every event at the same
-// program time, the same result screen and the same exit code.
+// program time, the same final screen and the same exit code, however it ended: the recording
+// ends where the session did, and the runner lets the program finish what it does then.
 TEST(Recorder, ARecordingOnABusyMachineReplaysOnTheRunnerExactly) {
-  ScratchDir dir("record");
-  const std::string path = (dir.Path() / "session.play").string();
-  SessionRecorder recorder;
-  std::string reason;
-  ASSERT_TRUE(recorder.Open(path, "test", reason)) << reason;
-  BusyHost host(Session(), recorder, path);
-  InstallHost(&host);
-  const int code = RunProgram(EntryBoxDemo);
-  InstallHost(nullptr);
-  ASSERT_EQ(code, 0);
-  EXPECT_TRUE(host.everyPrefixParsed) << "a recording cut after some key is no script";
-  // The machine was busy enough that its clock says nothing about the program's time.
-  EXPECT_GT(host.HostMicros(), host.ProgramMicros() + 500'000);
+  struct Case {
+    const char* name;
+    std::vector<Press> wayOut;
+    int code;
+  };
+  const Case cases[] = {
+      {"escape_on_the_result", {{5'600'000, Key(13, 0x1C)}, {7'300'000, Key(27, 0x01)}}, 0},
+      {"ctrl_break_in_the_box", {{3'300'000, {KeyAction::Kind::kBreak, {}}}}, 255},
+      {"escape_typed_ahead", {{5'600'000, Key(13, 0x1C)}, {5'600'700, Key(27, 0x01)}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("record");
+    const std::string path = (dir.Path() / "session.play").string();
+    SessionRecorder recorder;
+    std::string reason;
+    ASSERT_TRUE(recorder.Open(path, "test", reason)) << reason;
+    BusyHost host(Session(c.wayOut), recorder, path);
+    InstallHost(&host);
+    const int code = RunProgram(EntryBoxDemo);
+    InstallHost(nullptr);
+    ASSERT_EQ(code, c.code);
+    EXPECT_TRUE(host.everyPrefixParsed) << "a recording cut after some key is no script";
+    // The machine was busy enough that its clock says nothing about the program's time.
+    EXPECT_GT(host.HostMicros(), host.ProgramMicros() + 500'000);
 
-  const std::string text = ReadText(path);
-  const ParsedScript script = ParseText(text);
-  ASSERT_FALSE(script.error) << script.error->line << ": " << script.error->message;
-  const ScriptedRun replay = PlaySnaps(script.steps, EntryBoxDemo);
-  EXPECT_EQ(replay.result.exitCode, 0);
-  EXPECT_FALSE(replay.result.scriptRanOut);
-  EXPECT_EQ(FormatTrace(replay.result.trace), FormatTrace(host.trace)) << text;
-  EXPECT_TRUE(SameScreen("record_busy_result", replay.result.finalScreen, host.finalScreen));
-  // The burst, less what Backspace took, and the Left arrow's scan code as a character.
-  EXPECT_EQ(Count(replay.result, "sound 100"), 10);
+    const std::string text = ReadText(path);
+    const ParsedScript script = ParseText(text);
+    ASSERT_FALSE(script.error) << script.error->line << ": " << script.error->message;
+    const ScriptedRun replay = PlaySnaps(script.steps, EntryBoxDemo);
+    EXPECT_EQ(replay.result.exitCode, c.code) << text;
+    EXPECT_FALSE(replay.result.scriptRanOut);
+    EXPECT_EQ(FormatTrace(replay.result.trace), FormatTrace(host.trace)) << text;
+    EXPECT_TRUE(SameScreen(std::string("record_busy_") + c.name, replay.result.finalScreen,
+                           host.finalScreen));
+    // The burst, less what Backspace took, and the Left arrow's scan code as a character.
+    if (c.code == 0) {
+      EXPECT_EQ(Count(replay.result, "sound 100"), 10);
+    }
+  }
 }
 
 // Every buffer entry the recorder writes is a script line that enters exactly that entry;
@@ -193,7 +213,8 @@ TEST(Recorder, EveryLineGivesItsKeyBack) {
 }
 
 // A Print Screen is a snap of its file in the recording, or a comment when no snap line can
-// name it; the closing wait brings the script to where the session ended.
+// name it; the closing wait brings the script to where the session ended, and there is none
+// when it ended at the last key's moment.
 TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
   ScratchDir dir("record");
   const std::string path = (dir.Path() / "r.play").string();
@@ -217,6 +238,14 @@ TEST(Recorder, ScreenshotsAreSnapsAndTheEndIsAWait) {
                      "# the program ended with exit code 0\n"))
       << text;
   EXPECT_FALSE(ParseText(text).error);
+
+  // A session that ended at its last key's moment (Escape on the result screen) needs no wait.
+  SessionRecorder atOnce;
+  ASSERT_TRUE(atOnce.Open(path, "9.9", reason)) << reason;
+  atOnce.Key(Key(27, 0x01), 3000);
+  atOnce.Close(3000, "the program ended with exit code 0");
+  EXPECT_TRUE(ReadText(path).ends_with("wait 3\nkey Esc\n# the program ended with exit code 0\n"))
+      << ReadText(path);
 }
 
 // A recording that can no longer grow (here: past the file size limit) ends at its last

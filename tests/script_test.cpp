@@ -1,6 +1,7 @@
 // Tests of the script parser: every command, keys with modifiers, pace, the faults it names with
-// their lines, comments, spacing, blank lines and line ends; and the reader that parses a
-// file as it reads it, against the whole parse.
+// their lines, comments, spacing, blank lines and line ends; the reader that parses a file as
+// it reads it, against the whole parse; and the player's end of a script, with the demo on the
+// runner's clock.
 #include "hosts/kit/script/script.h"
 
 #include <fcntl.h>
@@ -14,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/demo.h"
 #include "hosts/kit/keyboard/pckeys.h"
+#include "hosts/kit/script/scriptplayer.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 
@@ -389,6 +392,60 @@ TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {
   ASSERT_TRUE(read.fault);
   EXPECT_EQ(read.fault->line, 0);
   EXPECT_EQ(read.fault->message, "Is a directory");
+}
+
+// ---- The end of a script ---------------------------------------------------------------------
+
+struct EndCase {
+  const char* name;
+  const char* script;
+  int exitCode;
+  const char* lastEvent;  // the trace's last event
+  uint64_t lastMicros;    // and its time
+};
+
+// What is due at a script's last moment all happens, the program's own steps at that moment
+// included (a key due at a poll comes first), before the player decides the script ended while
+// the program still ran: when the program would sleep past that moment, or wait for a key no
+// step gives. The demo polls its keys at 200 ms, then every 203 ms after a click (200 without).
+TEST(ScriptPlayer, WhatIsDueAtTheLastMomentAllHappens) {
+  const EndCase cases[] = {
+      // Enter taken at the poll at 200, Esc read on the result screen at once.
+      {"enter_and_esc_at_a_poll", "wait 0\nkey Enter\nkey Esc\nwait 200\n", 0, "exit 0", 200'000},
+      // The break is seen at the poll after b's cycle, where the script ends.
+      {"ctrl_break_in_the_box", "wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 106\n", 255,
+       "exit 255", 606'000},
+      // Esc is the last step, while the result screen waits for a key.
+      {"esc_on_the_result_screen", "wait 0\nkey Enter\nwait 500\nkey Esc\n", 0, "exit 0", 500'000},
+      // The same with the closing `wait 0` of older recordings.
+      {"esc_then_wait_0", "wait 0\nkey Enter\nwait 500\nkey Esc\nwait 0\n", 0, "exit 0", 500'000},
+      // Esc typed ahead of Enter: both in the buffer when the box takes Enter at 606.
+      {"esc_typed_ahead", "wait 0\ntype hi\nwait 250\nkey Enter\nkey Esc\nwait 356\n", 0, "exit 0",
+       606'000},
+      // The click at the poll starts, and its 3 ms sleep goes past the end.
+      {"a_sleep_past_the_end", "wait 0\ntype a\nwait 200\n", ScriptPlayer::kRanOut, "sound 100",
+       200'000},
+      // A microsecond before the poll that would see the break.
+      {"just_before_the_poll", "wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 105.999\n",
+       ScriptPlayer::kRanOut, "nosound", 406'000},
+      // The result screen waits for a key that no step gives, with and without one before.
+      {"a_wait_for_a_key_past_the_end", "wait 0\nkey Enter\nwait 500\n", ScriptPlayer::kRanOut,
+       "graphics on", 0},
+      {"a_key_that_does_not_end_it", "wait 0\nkey Enter\nwait 500\ntype x\n", ScriptPlayer::kRanOut,
+       "graphics on", 0},
+      // A script without a wait ends at the program's start, which runs to its first sleep.
+      {"no_wait", "type a\n", ScriptPlayer::kRanOut, "graphics on", 0},
+      {"empty", "", ScriptPlayer::kRanOut, "graphics on", 0},
+  };
+  for (const EndCase& c : cases) {
+    const ScriptedRun run = PlaySnaps(Steps(c.script), EntryBoxDemo);
+    EXPECT_EQ(run.result.exitCode, c.exitCode) << c.name;
+    EXPECT_EQ(run.result.scriptRanOut, c.exitCode == ScriptPlayer::kRanOut) << c.name;
+    ASSERT_FALSE(run.result.trace.empty()) << c.name;
+    EXPECT_EQ(run.result.trace.back().what, c.lastEvent) << c.name << "\n"
+                                                         << FormatTrace(run.result.trace);
+    EXPECT_EQ(run.result.trace.back().micros, c.lastMicros) << c.name;
+  }
 }
 
 }  // namespace

@@ -626,7 +626,10 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
 }
 
 // A replay ends as the runner would: a script that runs out while the program still runs
-// with 124, a snap that cannot be written with 2, each with its line on standard error.
+// with 124, a snap that cannot be written with 2, each with its line on standard error; and a
+// script whose last moment is where the program ends with the program's exit code, what is due
+// then all happening first (Enter and Esc at a poll, a break in the box, Esc on the result
+// screen, Esc typed ahead of Enter).
 TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
   struct Case {
     std::string script;
@@ -638,6 +641,10 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
        "entrybox: the script ended while the program was still running\n"},
       {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
+      {"wait 0\nkey Enter\nkey Esc\nwait 200\n", 0, ""},
+      {"wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 106\n", 255, ""},
+      {"wait 0\nkey Enter\nwait 500\nkey Esc\n", 0, ""},
+      {"wait 0\ntype hi\nwait 250\nkey Enter\nkey Esc\nwait 356\n", 0, ""},
   };
   const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
@@ -651,6 +658,39 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
                      -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
     EXPECT_EQ(ReadText(File("err")), c.message) << c.script;
+  }
+}
+
+// A replay's snaps taken a fraction of a millisecond before a key or another snap, and just
+// before a poll, are the runner's, on a machine kept busy: real time spent writing a snap's
+// file or drawing never moves a step past the program's next one.
+TEST_F(WindowTest, SnapsCloselyFollowedByKeysAreTheRunners) {
+  // a is taken at 200 ms and clicks until 203; the polls that follow are at 403 and 606.
+  const std::string script =
+      "wait 0\ntype a\nwait 402\nsnap 1.png\nwait 0.9\ntype b\nwait 97.1\nsnap 2.png\n"
+      "wait 1\nsnap 3.png\nwait 0.4\nsnap 4.png\nwait 104.5\nsnap 5.png\nwait 0.01\n"
+      "type c\nwait 0.09\nsnap 6.png\nwait 0.9\nsnap 7.png\nkey Enter\nwait 400\n"
+      "snap 8.png\nkey Esc\nwait 100\n";
+  WriteText(File("snaps.play"), script);
+  const ScriptedRun runner = PlaySnaps(Steps(script), EntryBoxDemo);
+  ASSERT_EQ(runner.result.exitCode, 0);
+  ASSERT_EQ(runner.snaps.size(), 8u);
+  {
+    BusyThreads busy;
+    Process program({kProgram,
+                     {"--replay", "snaps.play"},
+                     Environment("dummy"),
+                     dir_.Path().string(),
+                     File("out"),
+                     File("err"),
+                     -1});
+    ASSERT_EQ(program.Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
+  }
+  for (size_t i = 0; i < runner.snaps.size(); ++i) {
+    const std::string name = std::to_string(i + 1) + ".png";
+    const std::optional<PalettePng> snap = ReadPalettePng(File(name));
+    ASSERT_TRUE(snap) << name;
+    EXPECT_TRUE(SameScreen("window_replay_snap_" + name, *snap, runner.snaps[i]));
   }
 }
 

@@ -61,10 +61,9 @@ void SessionRecorder::Screenshot(const std::string& path, uint64_t micros) {
 
 void SessionRecorder::Close(uint64_t micros, const std::string& how) {
   if (fd_ < 0) return;
-  // The last wait takes the script to where the session ended (wait 0: the program ended at
-  // once, before it waited again).
-  const std::string wait = WaitUntil(micros);
-  Append((wait.empty() ? std::string("wait 0\n") : wait) + "# " + how + "\n");
+  // The last wait takes the script to where the session ended (none when that was the last
+  // key's moment): a player lets the program go on at the script's last moment.
+  Append(WaitUntil(micros) + "# " + how + "\n");
   if (fd_ >= 0) {
     fdatasync(fd_);
     close(fd_);

@@ -27,8 +27,8 @@
 #include "hosts/kit/script/scriptplayer.h"
 #include "hosts/kit/script/snapfile.h"
 #include "hosts/kit/time/hostclock.h"
-#include "hosts/sdl/printscreen.h"
 #include "hosts/kit/time/programclock.h"
+#include "hosts/sdl/printscreen.h"
 #include "hosts/sdl/recorder.h"
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
@@ -63,46 +63,43 @@ class WindowHost : public Host {
 
   void Sleep(uint64_t micros) override {
     const uint64_t start = Now();
-    const uint64_t end = start + micros;
-    const uint64_t programStart = program_.Now();
     program_.SleepStarts(start, micros);
     ScriptPlayer* replay = session_.replay;
-    if (replay) replay->ProgramWaits(programStart);
-    speaker_.Sleeping(end);
+    if (replay) replay->SleepStarts(program_.Now(), micros);
+    speaker_.Sleeping(start + micros);
     // What the program drew goes out before the events are handled, which ask the display a
     // few questions first (the keyboard's state on focus, the pointer).
     screen_.Present();
-    for (;;) {
-      PumpEvents();
-      // A replay's steps whose time has come in the sleep, as the runner's clock would reach
-      // them; the next one ends the wait for events early.
-      uint64_t until = end;
-      if (replay) {
-        const uint64_t sleptFor = std::min(Now(), end) - start;
-        while (replay->Due() && *replay->Due() <= programStart + sleptFor) {
-          replay->Run(*replay->Due());
-        }
-        if (replay->Due() && *replay->Due() < programStart + micros) {
-          until = program_.HostTimeOf(*replay->Due());
-        }
+    // A replay's steps come at the host time their program time falls at in the sleep, and in
+    // their order however far real time runs past them (a snap's file takes milliseconds to
+    // write): every step due in the sleep, at its end too, is carried out before it returns.
+    if (replay) {
+      for (std::optional<uint64_t> next; (next = replay->Next());) {
+        PassUntil(program_.HostTimeOf(*next));
+        program_.Reached(*next);
+        replay->RunNext();
       }
-      screen_.Present();
-      AfterFirstFrame();
-      const uint64_t now = Now();
-      if (now >= end) {
-        program_.SleepEnds();
-        return;
-      }
-      if (now < until) Idle(until - now);
     }
+    PassUntil(start + micros);
+    program_.SleepEnds();
   }
 
   void WaitForKey() override {
     speaker_.Send();
     const uint64_t start = Now();
     program_.WaitStarts(start);
-    if (session_.replay) {
-      ReplayWait(start);
+    if (ScriptPlayer* replay = session_.replay) {
+      // The script's next steps come at their time, in real time (the runner's clock jumps
+      // there), until one of them gave a key.
+      replay->KeyWaitStarts(program_.Now());
+      std::optional<uint64_t> reached;
+      for (std::optional<uint64_t> next; (next = replay->Next());) {
+        PassUntil(program_.HostTimeOf(*next));
+        program_.Reached(*next);
+        reached = *next;
+        replay->RunNext();
+      }
+      program_.WaitEndsAt(reached.value_or(program_.Now()));
       return;
     }
     if (!PumpEvents()) {
@@ -259,6 +256,19 @@ class WindowHost : public Host {
     }
   }
 
+  // Lets real time pass up to host time Until, handling the events and presenting what the
+  // program drew; the events are handled at least once, however late it is already.
+  void PassUntil(uint64_t until) {
+    for (;;) {
+      PumpEvents();
+      screen_.Present();
+      AfterFirstFrame();
+      const uint64_t now = Now();
+      if (now >= until) return;
+      Idle(until - now);
+    }
+  }
+
   // Lets up to Left microseconds pass in the event wait, handling what comes.
   void Idle(uint64_t left) {
     if (left < kFineSleepMicros) {
@@ -269,30 +279,6 @@ class WindowHost : public Host {
     if (SDL_WaitEventTimeout(&event, static_cast<int>((left - kFineSleepMicros / 2) / 1000))) {
       Handle(event);
     }
-  }
-
-  // A wait for a key in a replay: the script's next steps come at their time, in real time
-  // (the runner's clock jumps there); a pending `wait 0` ends at once.
-  void ReplayWait(uint64_t start) {
-    ScriptPlayer& replay = *session_.replay;
-    const uint64_t at = program_.Now();
-    if (!replay.Due()) {
-      program_.WaitEndsAt(at);
-      replay.ProgramWaits(at);
-      return;
-    }
-    const uint64_t due = std::max(*replay.Due(), at);
-    const uint64_t dueHost = start + (due - at);
-    for (;;) {
-      PumpEvents();
-      screen_.Present();
-      AfterFirstFrame();
-      const uint64_t now = Now();
-      if (now >= dueHost) break;
-      Idle(dueHost - now);
-    }
-    program_.WaitEndsAt(due);
-    replay.Run(due);
   }
 
   HostClock clock_;

@@ -32,6 +32,15 @@ const kCases = [
    'wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 300\nsnap break/1.png\nwait 100\n', null, 255],
   ['a missing driver: the BGI line and exit 1', 'wait 0\nsnap nodriver/1.png\nwait 100\n',
    'EGAVGA.BGI', 1],
+  // Scripts whose last moment is where the program ends: what is due then all happens first.
+  ['Enter and Esc at a poll where the script ends', 'wait 0\nkey Enter\nkey Esc\nwait 200\n',
+   null, 0],
+  ['Ctrl-Break in the box, the script ending at the poll that sees it',
+   'wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 106\n', null, 255],
+  ['Esc on the result screen as the last step',
+   'wait 0\nkey Enter\nwait 500\nsnap end/1.png\nkey Esc\n', null, 0],
+  ['Esc typed ahead of Enter', 'wait 0\ntype hi\nwait 250\nkey Enter\nkey Esc\nwait 356\n',
+   null, 0],
 ];
 
 const web = browserAndServer();

@@ -59,30 +59,30 @@ class ScriptedHost : public Host {
   // Frames of what the program drew go to OnFrame.
   void WatchFrames(FrameHandler onFrame) { onFrame_ = std::move(onFrame); }
 
-  // The script runs at every moment in the sleep where one of its waits ends; "wait 0" ends
-  // at the next time the program starts to wait.
+  // The clock jumps to each moment in the sleep where steps of the script are due, and then to
+  // the sleep's end.
   void Sleep(uint64_t micros) override {
     Frame(false);
     Script([&] {
-      player_.ProgramWaits(now_);
+      player_.SleepStarts(now_, micros);
       const uint64_t end = now_ + micros;
-      for (std::optional<uint64_t> due; (due = player_.Due()) && *due <= end;) {
-        now_ = *due;
-        player_.Run(now_);
+      for (std::optional<uint64_t> next; (next = player_.Next());) {
+        now_ = *next;
+        player_.RunNext();
       }
       now_ = end;
     });
   }
 
-  // Nothing happens until the script's next wait ends, so the clock jumps there.
+  // Nothing happens until the script's next steps are due, so the clock jumps there, until a
+  // key has come.
   void WaitForKey() override {
     Frame(false);
     Script([&] {
-      if (const std::optional<uint64_t> due = player_.Due()) {
-        now_ = std::max(now_, *due);
-        player_.Run(now_);
-      } else {
-        player_.ProgramWaits(now_);
+      player_.KeyWaitStarts(now_);
+      for (std::optional<uint64_t> next; (next = player_.Next());) {
+        now_ = std::max(now_, *next);
+        player_.RunNext();
       }
     });
   }
