@@ -3,8 +3,8 @@
 // priority. The speaker's clock against a simulated audio device: the program's thread makes
 // tone changes on its timeline, an audio thread takes them over when it renders a block, and
 // that thread is late, stalls, or catches up in bursts as it does on a loaded machine. The key
-// click must keep its 3 ms, its stop must never be lost, and a change handed over too late
-// must end as soon as the stream allows.
+// click must keep its 3 ms, its stop must never be lost, a change handed over too late must end
+// as soon as the stream allows, and changes made before the stream started must sound apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -323,6 +323,35 @@ TEST(SpeakerClock, AChangeAfterAPauseSoundsTheLeadAfterItWasMade) {
   EXPECT_EQ(kBlock + sound.first, size_t{kBlock + 512 - 48 + 2});
   EXPECT_EQ(sound.loud, size_t{kClickSamples - 1});
   EXPECT_TRUE(wave.Idle());
+}
+
+// Changes made before the stream started (the window opens its audio device after the first
+// frame, and a replay's keys may meet a full buffer before that) are all late when the first
+// block is rendered, yet each keeps its distance on the program's clock from the one before: the
+// beeps 150 ms apart and the click between them sound as they were made, none lost or merged.
+TEST(SpeakerClock, TheChangesOfABacklogSoundApartAsTheyWereMade) {
+  const auto beep = SpeakerWave::Voice::kBeep, program = SpeakerWave::Voice::kProgram;
+  const std::vector<SpeakerClock::Change> backlog = {
+      {0, 0, SpeakerClock::kBeepHz, beep},
+      {150'000, 150'000, SpeakerClock::kBeepHz, beep},
+      {200'000, 200'000, 100, program},
+      {203'000, 203'000, 0, program},
+      {300'000, 300'000, SpeakerClock::kBeepHz, beep}};
+  for (const uint64_t opened : {310'000, 420'000, 900'000}) {
+    SpeakerClock clock(kRate, kLead);
+    SpeakerWave wave(kRate, kAmplitude);
+    std::vector<double> at;
+    for (const SpeakerClock::Change& change : backlog)
+      at.push_back(clock.Place(change, opened, wave));
+    for (size_t i = 0; i < backlog.size(); ++i) {
+      EXPECT_EQ(at[i] - at[0], static_cast<double>(backlog[i].programMicros) * kRate / 1e6)
+          << "change " << i << ", the device opened at " << opened << " us";
+    }
+    // Three stretches of sound: the first beep; the second with the click inside it; the third.
+    const Sound sound = Measure(Render(wave, kRate));
+    EXPECT_EQ(sound.runs, 3u) << "the device opened at " << opened << " us";
+    EXPECT_TRUE(wave.Idle());
+  }
 }
 
 // A long run of changes close together (a melody) keeps its notes' lengths on the program's

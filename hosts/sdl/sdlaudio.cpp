@@ -30,19 +30,23 @@ bool SdlSpeaker::Open() {
   }
   if (device_ == 0) {
     std::fprintf(stderr, "entrybox: no audio device (%s); running without sound\n", SDL_GetError());
+    silent_ = true;
+    unsent_.clear();
     return false;
   }
+  // What the program played before the device opened goes first, at its times.
+  Send();
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlSpeaker::Tone(uint64_t micros, uint64_t programMicros, unsigned hz) {
-  if (device_ == 0) return;
+  if (silent_) return;
   unsent_.push_back({micros, programMicros, hz, SpeakerWave::Voice::kProgram});
 }
 
 void SdlSpeaker::Beep(uint64_t micros, uint64_t programMicros) {
-  if (device_ == 0) return;
+  if (silent_) return;
   unsent_.push_back({micros, programMicros, SpeakerClock::kBeepHz, SpeakerWave::Voice::kBeep});
   Send();
 }
@@ -52,7 +56,8 @@ void SdlSpeaker::Sleeping(uint64_t wakeMicros) {
 }
 
 void SdlSpeaker::Send() {
-  if (unsent_.empty()) return;
+  // Until the device is open the changes wait here.
+  if (unsent_.empty() || device_ == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
   incoming_.insert(incoming_.end(), unsent_.begin(), unsent_.end());
   unsent_.clear();
@@ -72,6 +77,8 @@ void SdlSpeaker::Drain() {
 }
 
 void SdlSpeaker::Close() {
+  silent_ = true;
+  unsent_.clear();
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   device_ = 0;

@@ -31,7 +31,8 @@ class SdlSpeaker {
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
   // Opens the default audio device; false, with one line on standard error, when there is none
-  // (the speaker then stays silent).
+  // (the speaker then stays silent). The changes made before it opened (the window opens it
+  // after the first frame) are played first, each at its time.
   bool Open();
   // From Micros on the program's tone is Hz (0: silence). ProgramMicros is the program's own
   // time of the change, which leaves out what its sleeps overslept: tones last as long as the
@@ -60,6 +61,7 @@ class SdlSpeaker {
   // a program that wakes in time still has it placed exactly.
   static constexpr uint64_t kHoldMicros = 10000;
   std::vector<SpeakerClock::Change> unsent_;    // program thread only: changes not handed over
+  bool silent_ = false;                         // program thread only: no device, or closed
   std::mutex mutex_;                            // guards incoming_ and pending_
   std::vector<SpeakerClock::Change> incoming_;  // changes not yet seen by the audio thread
   bool pending_ = false;                        // the audio thread has not played all changes yet

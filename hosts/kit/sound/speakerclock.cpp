@@ -16,11 +16,20 @@ double SpeakerClock::Place(const Change& change, uint64_t now, SpeakerWave& wave
   const double first = static_cast<double>(wave.Position());
   const bool chained = placed_ && change.programMicros - lastProgramMicros_ < kChainMicros &&
                        change.programMicros - anchorProgramMicros_ < kChainSpanMicros;
+  // Where it sounds apart from the change before by their distance on the program's clock.
+  const double kept = lastAt_ + Since(change.programMicros, lastProgramMicros_) * samplesPerMicro_;
   double at;
   if (chained) {
-    at = lastAt_ + Since(change.programMicros, lastProgramMicros_) * samplesPerMicro_;
+    at = kept;
   } else {
     at = first + Since(change.micros, now) * samplesPerMicro_ + leadSamples_;
+    // A late change (its place has been played already: made before the stream started, or
+    // while the audio thread stalled) keeps its distance from the one before when that is
+    // still to come, rather than falling onto the next sample with the rest of the backlog.
+    if (placed_ && at < first && kept > first &&
+        kept - first < static_cast<double>(kChainSpanMicros) * samplesPerMicro_) {
+      at = kept;
+    }
     anchorProgramMicros_ = change.programMicros;
   }
   if (placed_) at = std::max(at, lastAt_);

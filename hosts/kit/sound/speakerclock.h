@@ -7,7 +7,10 @@
 // distance from that one on the program's timeline, whatever the audio thread's lateness or the
 // program's oversleeping: the key click lasts its 3 ms. Changes never overtake each other (a
 // stop never goes before its start), and a change whose place has already been played sounds at
-// the next sample, as close to its time as the stream allows. A chain longer than kChainSpan is
+// the next sample, as close to its time as the stream allows; a late change after a pause (made
+// before the stream started, or while the audio thread stalled) keeps its distance on the
+// program's clock from the change before it, so that the changes of a backlog sound apart as
+// they were made instead of together on one sample. A chain longer than kChainSpan is
 // placed afresh on the host clock at its next change, so a stream that falls behind the wall
 // clock (an audio thread that stalled) cannot make the speaker lag more and more.
 #pragma once
