@@ -77,4 +77,22 @@ TEST(ProgramClock, AReplaysStepsSayWhatTheTimeIs) {
   EXPECT_EQ(clock.Now(), 150'000u);
 }
 
+// A replay keeps to its schedule: a sleep that overslept is made up in the next one's end, and
+// what the program does after it, or what a step does however late it runs, is due at its
+// program time's place on the schedule. Off the schedule the host's time is the time.
+TEST(ProgramClock, AReplayKeepsToItsSchedule) {
+  ProgramClock clock;
+  EXPECT_EQ(clock.DueAt(40'000), 40'000u);
+  clock.KeepPace(50'000);
+  clock.SleepStarts(50'000, 100'000);
+  EXPECT_EQ(clock.HostTimeOf(clock.Now() + 100'000), 150'000u);
+  clock.SleepEnds();  // woke at 170'000, 20 ms late
+  EXPECT_EQ(clock.DueAt(171'000), 150'000u) << "a click after the late sleep";
+  clock.SleepStarts(175'000, 100'000);
+  EXPECT_EQ(clock.HostTimeOf(clock.Now() + 100'000), 250'000u) << "the late sleep made up";
+  clock.Reached(130'000);
+  EXPECT_EQ(clock.DueAt(300'000), 180'000u) << "a step carried out late";
+  EXPECT_EQ(clock.DueAt(179'000), 179'000u) << "never later than now";
+}
+
 }  // namespace

@@ -694,6 +694,114 @@ TEST_F(WindowTest, SnapsCloselyFollowedByKeysAreTheRunners) {
   }
 }
 
+// The stretches of sound the runner's trace makes, in program microseconds: each beep for its
+// 125 ms, each tone to its stop; those less than Gap apart are one.
+std::vector<std::pair<uint64_t, uint64_t>> SoundsOf(const PlayResult& result, uint64_t gap) {
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  std::optional<uint64_t> toneFrom;
+  for (const TraceEvent& event : result.trace) {
+    if (event.what == "beep") spans.push_back({event.micros, event.micros + 125'000});
+    if (event.what.starts_with("sound ")) toneFrom = event.micros;
+    if (event.what == "nosound" && toneFrom) spans.push_back({*toneFrom, event.micros});
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<uint64_t, uint64_t>> merged;
+  for (const auto& span : spans) {
+    if (!merged.empty() && span.first < merged.back().second + gap) {
+      merged.back().second = std::max(merged.back().second, span.second);
+    } else {
+      merged.push_back(span);
+    }
+  }
+  return merged;
+}
+
+// A replay whose keys meet a full buffer from its first moment, before the audio device would
+// open after the first frame, and again later: every beep and click of the runner's trace
+// sounds in the disk audio, those apart apart, each as long as it is and at its program time.
+// SDL's disk driver writes a block of 5.33 ms each time its 5 ms sleep ends, so its file runs
+// a few percent faster than real time (clicks 203 ms apart on the program's clock are about
+// 210 ms apart in the file) and slips further behind whenever its thread is late: each sound is
+// brought back to the steady clock through the file's growth, measured here as it is written,
+// and there it must come at its program time.
+TEST_F(WindowTest, TheBeepsOfABurstSoundAtTheirProgramTimes) {
+  const std::string script =
+      "wait 0\ntype abcdefghijklmnopqrst\nwait 160\nkey Esc\nwait 840\ntype vwxyz\nwait 200\n"
+      "type ab\nwait 3200\nkey Enter\nwait 300\nkey Esc\nwait 100\n";
+  WriteText(File("burst.play"), script);
+  const ScriptedRun runner = PlaySnaps(Steps(script), EntryBoxDemo);
+  ASSERT_EQ(runner.result.exitCode, 0);
+  ASSERT_GE(Count(runner.result, "beep"), 8);
+  const std::vector<std::pair<uint64_t, uint64_t>> wanted = SoundsOf(runner.result, 20'000);
+
+  Process program({kProgram,
+                   {"--replay", "burst.play"},
+                   Environment("disk"),
+                   dir_.Path().string(),
+                   File("out"),
+                   File("err"),
+                   -1});
+  // The steady clock's time at each size the file grew to from nothing (the driver writes it
+  // through a buffer, 4 KB at a time), in seconds and samples.
+  std::vector<std::pair<double, double>> growth;
+  const Clock::time_point started = Clock::now();
+  std::optional<int> code;
+  while (!(code = program.Wait(milliseconds(0))) && Clock::now() - started < kPatience) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(Audio(), error);
+    const double samples = static_cast<double>(bytes / 2);
+    if (!error && (growth.empty() || samples > growth.back().second)) {
+      growth.push_back({std::chrono::duration<double>(Clock::now() - started).count(), samples});
+    }
+  }
+  ASSERT_EQ(code, std::optional<int>(0)) << ReadText(File("err"));
+  ASSERT_GE(growth.size(), 50u);
+  // When sample Sample was written: between the times the file reached the sizes around it
+  // (it is made empty when the device opens, and its first sample follows at once).
+  const auto written = [&](double sample) {
+    size_t j = 1;
+    while (j + 1 < growth.size() && growth[j].second < sample) ++j;
+    const auto& [t0, s0] = growth[j - 1];
+    const auto& [t1, s1] = growth[j];
+    return t0 + (t1 - t0) * (sample - s0) / (s1 - s0);
+  };
+
+  const std::vector<Click> heard = Clicks(ReadBytes(Audio()));
+  ASSERT_EQ(heard.size(), wanted.size()) << "stretches of sound: heard " << heard.size()
+                                         << ", the runner's trace has " << wanted.size();
+  // Each stretch as long as it is, and where the file shows when it was written (past its
+  // first buffer, whose start is less sure) as far from its program time as the others are: a
+  // tone change sounds a fixed lead after it is made, later only when the machine is so busy
+  // that the program's thread wakes later than that lead, and never earlier.
+  std::vector<double> late;  // seconds from its program time to its writing
+  for (size_t i = 0; i < heard.size(); ++i) {
+    const double length = static_cast<double>(heard[i].length) / kRate;
+    const double want = static_cast<double>(wanted[i].second - wanted[i].first) / 1e6;
+    EXPECT_NEAR(length, want, 0.001) << "stretch " << i << " is not as long as it is";
+    const double at = static_cast<double>(heard[i].first);
+    if (at > growth[1].second) {
+      late.push_back(written(at) - static_cast<double>(wanted[i].first) / 1e6);
+    }
+  }
+  ASSERT_GE(late.size() + 2, heard.size());
+  std::vector<double> sorted = late;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_LT(sorted[sorted.size() / 2] - sorted.front(), 0.005) << "most are not in time";
+  for (size_t i = 0; i < late.size(); ++i) {
+    const size_t stretch = i + heard.size() - late.size();
+    EXPECT_LT(late[i] - sorted.front(), 0.030)
+        << "stretch " << stretch << " at program time " << wanted[stretch].first / 1e6 << " s";
+  }
+  // The file's own clock: its seconds a steady second, and so the sounds' distances in it.
+  const double rate =
+      (growth.back().second - growth[1].second) / (growth.back().first - growth[1].first) / kRate;
+  const double span = static_cast<double>(wanted.back().first - wanted.front().first) / 1e6;
+  const double inFile = static_cast<double>(heard.back().first - heard.front().first) / kRate;
+  EXPECT_NEAR(inFile, rate * span, 0.02 * span)
+      << "the file runs " << rate << " times as fast as the steady clock";
+}
+
 // What the options name is checked before the window opens: a recording or screenshot folder
 // that cannot be written, a replay script that cannot be read or is bad, each named with the
 // reason, exit status 2 and nothing of the program's (run without a display, the program would

@@ -62,11 +62,13 @@ class WindowHost : public Host {
   uint64_t Now() override { return clock_.Micros(); }
 
   void Sleep(uint64_t micros) override {
-    const uint64_t start = Now();
-    program_.SleepStarts(start, micros);
+    KeepPace();
+    program_.SleepStarts(Now(), micros);
+    // When it ends: its length from now, or a replay's schedule.
+    const uint64_t wake = program_.HostTimeOf(program_.Now() + micros);
     ScriptPlayer* replay = session_.replay;
     if (replay) replay->SleepStarts(program_.Now(), micros);
-    speaker_.Sleeping(start + micros);
+    speaker_.Sleeping(wake);
     // What the program drew goes out before the events are handled, which ask the display a
     // few questions first (the keyboard's state on focus, the pointer).
     screen_.Present();
@@ -75,17 +77,16 @@ class WindowHost : public Host {
     // write): every step due in the sleep, at its end too, is carried out before it returns.
     if (replay) {
       for (std::optional<uint64_t> next; (next = replay->Next());) {
-        PassUntil(program_.HostTimeOf(*next));
-        program_.Reached(*next);
-        replay->RunNext();
+        RunStep(*replay, *next);
       }
     }
-    PassUntil(start + micros);
+    PassUntil(wake);
     program_.SleepEnds();
   }
 
   void WaitForKey() override {
     speaker_.Send();
+    KeepPace();
     const uint64_t start = Now();
     program_.WaitStarts(start);
     if (ScriptPlayer* replay = session_.replay) {
@@ -94,10 +95,8 @@ class WindowHost : public Host {
       replay->KeyWaitStarts(program_.Now());
       std::optional<uint64_t> reached;
       for (std::optional<uint64_t> next; (next = replay->Next());) {
-        PassUntil(program_.HostTimeOf(*next));
-        program_.Reached(*next);
+        RunStep(*replay, *next);
         reached = *next;
-        replay->RunNext();
       }
       program_.WaitEndsAt(reached.value_or(program_.Now()));
       return;
@@ -112,9 +111,14 @@ class WindowHost : public Host {
     program_.WaitEnds(Now());
   }
 
-  // The replay's steps before the first wait, as the runner gives them.
+  // A replay's keys may sound from the program's first moment (a burst that fills the buffer
+  // beeps at once), so its speaker is opened first, to be running by then. The replay keeps to
+  // its schedule from the program's first wait (its start takes no program time), and its steps
+  // before that come as the runner gives them.
   void ProgramStarting() override {
-    if (session_.replay) session_.replay->Start();
+    if (!session_.replay) return;
+    OpenSpeaker();
+    session_.replay->Start();
   }
 
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
@@ -133,11 +137,11 @@ class WindowHost : public Host {
 
   void Speaker(unsigned hz) override {
     const uint64_t now = Now();
-    speaker_.Tone(now, program_.At(now), hz);
+    speaker_.Tone(program_.DueAt(now), program_.At(now), hz);
   }
   void Beep() override {
     const uint64_t now = Now();
-    speaker_.Beep(now, program_.At(now));
+    speaker_.Beep(program_.DueAt(now), program_.At(now));
   }
 
   void ProgramEnding(int code) override {
@@ -174,10 +178,14 @@ class WindowHost : public Host {
       watched_ = true;
       WatchX11Window(screen_.Window());
     }
-    if (!speakerTried_) {
-      speakerTried_ = true;
-      speaker_.Open();
-    }
+    OpenSpeaker();
+  }
+
+  // Opens the speaker, once for the whole run.
+  void OpenSpeaker() {
+    if (speakerTried_) return;
+    speakerTried_ = true;
+    speaker_.Open();
   }
 
   // Handles every event waiting; true when any arrived. A window that has gone from under
@@ -256,6 +264,24 @@ class WindowHost : public Host {
     }
   }
 
+  // A replay keeps to its schedule from the program's first wait on, once its first frame is
+  // out (which takes milliseconds, and would make the steps at its first moment late).
+  void KeepPace() {
+    if (paced_ || !session_.replay) return;
+    paced_ = true;
+    screen_.Present();
+    AfterFirstFrame();
+    program_.KeepPace(Now());
+  }
+
+  // Carries out a replay's steps due at program time Micros in the current sleep or wait, at
+  // the host time that falls at, or at once when that has passed.
+  void RunStep(ScriptPlayer& replay, uint64_t micros) {
+    PassUntil(program_.HostTimeOf(micros));
+    program_.Reached(micros);
+    replay.RunNext();
+  }
+
   // Lets real time pass up to host time Until, handling the events and presenting what the
   // program drew; the events are handled at least once, however late it is already.
   void PassUntil(uint64_t until) {
@@ -291,6 +317,7 @@ class WindowHost : public Host {
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
   bool speakerTried_ = false;
+  bool paced_ = false;    // a replay keeps to its schedule
   bool watched_ = false;  // the window's destruction from outside is watched
 };
 

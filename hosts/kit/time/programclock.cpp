@@ -58,5 +58,11 @@ uint64_t ProgramClock::KeyAt(uint64_t hostMicros) {
 }
 
 uint64_t ProgramClock::HostTimeOf(uint64_t micros) const {
+  if (paced_) return paceStart_ + micros;
   return hostStart_ + (micros - std::min(micros, program_));
+}
+
+uint64_t ProgramClock::DueAt(uint64_t hostMicros) const {
+  if (!paced_) return hostMicros;
+  return std::min(hostMicros, HostTimeOf(At(hostMicros)));
 }

@@ -38,9 +38,22 @@ class ProgramClock {
   // At for a key that reaches the PC: the wait's keys have its time from then on.
   uint64_t KeyAt(uint64_t hostMicros);
 
-  // The host time at which program time Micros falls in the current sleep or wait (a replay's
-  // step, which comes at its time however long the program's drawing took).
+  // A replay keeps to a schedule: from host time HostMicros on, program time passes with the
+  // host's, each program moment due at a host time of its own, so that what a sleep overslept
+  // or the drawing took is made up in the sleeps after it instead of adding up, and a replay
+  // lasts as long as the session did.
+  void KeepPace(uint64_t hostMicros) {
+    paced_ = true;
+    paceStart_ = hostMicros - program_;
+  }
+  // The host time at which program time Micros falls: on the schedule, its own; otherwise in
+  // the current sleep or wait, from when that started. A replay's step comes then, however long
+  // the program's drawing took.
   uint64_t HostTimeOf(uint64_t micros) const;
+  // The host time what happens at host time HostMicros was due at: on the schedule, that of its
+  // program time (At), which real time may have passed; otherwise HostMicros. Tone changes are
+  // stamped with it, so that a replay sounds on its schedule.
+  uint64_t DueAt(uint64_t hostMicros) const;
   // A replay's step due at program time Micros is being carried out in the current sleep or
   // wait: until it ends, what happens is at Micros.
   void Reached(uint64_t micros) { reached_ = micros; }
@@ -53,4 +66,6 @@ class ProgramClock {
   uint64_t sleepMicros_ = 0;          // the current sleep's length
   std::optional<uint64_t> waitKeys_;  // the program time of the current wait's keys
   std::optional<uint64_t> reached_;   // the replay's step being carried out
+  bool paced_ = false;                // on a replay's schedule
+  uint64_t paceStart_ = 0;            // the schedule's host time of program time 0
 };
