@@ -4,7 +4,9 @@
 // without following a symlink and without waiting (a pipe in a file's place is refused, never
 // waited on); only to requests addressed to 127.0.0.1 or localhost at its own port, so that a
 // page elsewhere whose name is made to point at 127.0.0.1 (DNS rebinding) gets nothing; with
-// X-Content-Type-Options: nosniff, and compressed, brotli or gzip, where the client takes it.
+// X-Content-Type-Options: nosniff, and compressed, brotli or gzip, where the client takes it. An
+// address too long for it (a script in the query, beyond node's 16 KB of request head) gets a
+// page saying where a long script goes instead: after the #, which the browser keeps.
 // As a program: node serve.mjs DIR [PORT] serves DIR until stopped (port 0 or none: any free
 // port) and prints where.
 import fs from 'node:fs';
@@ -61,6 +63,34 @@ function hostAllowed(host, port) {
   const match = /^(?:127\.0\.0\.1|localhost)(?::(\d{1,5}))?$/i.exec(host || '');
   if (!match) return false;
   return match[1] === undefined ? port === 80 : Number(match[1]) === port;
+}
+
+// The page for an address too long for the server.
+const kTooLong = '<!doctype html>\n<html lang="en"><meta charset="utf-8">' +
+    '<title>entrybox: address too long</title>\n' +
+    '<p id="status">entrybox: this address is too long for the server; a long script goes ' +
+    'after # instead of ?, as entrybox.html#replay=SCRIPT, which the browser keeps to itself.\n';
+
+// Answers a request node could not read: the page above for one whose head is too long, and
+// as node would for anything else (408 for one too slow, 400).
+function answerUnreadable(error, socket) {
+  if (!socket.writable) {
+    socket.destroy();
+    return;
+  }
+  if (error.code !== 'HPE_HEADER_OVERFLOW') {
+    const status = error.code === 'ERR_HTTP_REQUEST_TIMEOUT' ? '408 Request Timeout' :
+                                                                '400 Bad Request';
+    socket.end(`HTTP/1.1 ${status}\r\nConnection: close\r\n\r\n`);
+    return;
+  }
+  const body = Buffer.from(kTooLong);
+  socket.end(Buffer.concat([Buffer.from(
+      'HTTP/1.1 431 Request Header Fields Too Large\r\n' +
+      'Content-Type: text/html; charset=utf-8\r\n' +
+      `Content-Length: ${body.length}\r\n` +
+      'X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n'),
+    body]));
 }
 
 // A refusal with a short reason, as text.
@@ -156,6 +186,7 @@ export function serve(root, port = 0, files = kPageFiles) {
       }
     });
   });
+  server.on('clientError', answerUnreadable);
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));

@@ -1,7 +1,8 @@
 // The page's local server (hosts/web/serve.mjs), run as the program tools/dev web runs: it
 // serves the page's own files, compressed where the client takes it, to requests for 127.0.0.1
 // or localhost at its port; it refuses everything else in its folder, a symlink, a folder or a
-// pipe in a file's place, and no request stops it or makes it wait.
+// pipe in a file's place, says where a script too long for an address goes, and no request
+// stops it or makes it wait.
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -113,6 +114,21 @@ test('no request stops the server: a NUL, a bad escape, a path out of its folder
       const answer = await request(port, target);
       assert.equal(answer.status, status, target);
     }
+  });
+});
+
+test('an address too long for the server is a page saying where a long script goes',
+     async () => {
+  await withServer(folder, async ({port}) => {
+    const answer = await request(port, `/entrybox.html?replay=${'wait%201%0A'.repeat(1500)}`);
+    assert.equal(answer.status, 431);
+    assert.equal(answer.headers['content-type'], 'text/html; charset=utf-8');
+    assert.equal(answer.headers['x-content-type-options'], 'nosniff');
+    assert.match(answer.body.toString(), /a long script goes after # instead of \?, as /);
+    // What node cannot read for another reason is still a plain 400.
+    assert.match(await rawStatusLine(port, 'GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n'),
+                 /^HTTP\/1\.1 400 /);
+    assert.equal((await request(port, '/entrybox.html?replay=wait%201%0A')).status, 200);
   });
 });
 
