@@ -37,7 +37,12 @@ int entrybox_test_script_length();
 // Copies the test mode's script, its bytes as the page's address gives them, to Into (as many
 // as entrybox_test_script_length says).
 void entrybox_test_script_bytes(char* into);
-// Keeps the canvas as it is now as the test mode's snap of Path.
+// The length in bytes of the script a replay plays (?replay= or #replay=); -1 when none is.
+int entrybox_replay_script_length();
+// Copies the replay's script, its bytes as the page's address gives them, to Into (as many as
+// entrybox_replay_script_length says).
+void entrybox_replay_script_bytes(char* into);
+// Keeps the canvas as it is now as the test mode's or a replay's snap of Path.
 void entrybox_snap(const char* path);
 // The test mode's trace, as entrybox-play --trace writes it.
 void entrybox_test_trace(const char* trace);

@@ -1,6 +1,6 @@
 // The page side of the browser host: the clock, the waits, the canvas, the keyboard's events,
-// full screen, the speaker's Web Audio output and the exact test mode, as the entrybox_*
-// functions the C++ host (webhost.cpp) calls. Linked in with --js-library; the text screen is
+// full screen, the speaker's Web Audio output, the replay of a script and the exact test mode, as
+// the entrybox_* functions the C++ host (webhost.cpp) calls. Linked in with --js-library; the text screen is
 // prelude.js's.
 //
 // The program runs on the page's main thread; its waits suspend it (ASYNCIFY) and resume it
@@ -12,7 +12,7 @@
 //   ended       a promise of the exit code
 //   firstFrame  performance.now() when the first frame was put on the canvas
 //   tones       the speaker's changes, {ms, hz}, ms on the program's clock (beeps: hz -1)
-//   snaps       in the test mode, {path, image}: the canvas's ImageData at each snap
+//   snaps       in the test mode and a replay, {path, image}: the canvas's ImageData at each snap
 //   trace       in the test mode, the run's trace as entrybox-play --trace writes it
 
 mergeInto(LibraryManager.library, {
@@ -27,6 +27,7 @@ mergeInto(LibraryManager.library, {
     audio: null,        // the speaker's output, made on the first key (autoplay rule)
     params: null,       // the page's address's parameters
     script: null,       // the test mode's script, its bytes (null outside the test mode)
+    replay: null,       // the script a replay plays, its bytes (null when none is)
 
     // Resumes a waiting program, after the event handler that asked for it has returned.
     wake: function() {
@@ -118,10 +119,11 @@ mergeInto(LibraryManager.library, {
       _entrybox_audio_started(Page.audio.sampleRate);
     },
 
-    // The bytes of the address's first parameter called Name, null without one: what
-    // URLSearchParams gives, '+' a space and each %XX escape its byte, but left as bytes where it
-    // would decode them as UTF-8 (and make U+FFFD of every byte that is not).
-    queryBytes: function(name) {
+    // The bytes of the first parameter called Name in Fields (the address's query or fragment
+    // without its ? or #), null without one: what URLSearchParams gives, '+' a space and each
+    // %XX escape its byte, but left as bytes where it would decode them as UTF-8 (and make
+    // U+FFFD of every byte that is not).
+    paramBytes: function(fields, name) {
       var hex = function(c) {
         if (c >= 48 && c <= 57) return c - 48;
         c |= 32;
@@ -143,7 +145,7 @@ mergeInto(LibraryManager.library, {
         }
         return bytes.subarray(0, n);
       };
-      var fields = location.search.slice(1).split('&');
+      fields = fields.split('&');
       for (var i = 0; i < fields.length; ++i) {
         var at = fields[i].indexOf('=');
         var key = decoded(at < 0 ? fields[i] : fields[i].slice(0, at));
@@ -158,7 +160,13 @@ mergeInto(LibraryManager.library, {
     start: function() {
       var params = new URLSearchParams(location.search);
       Page.params = params;
-      Page.script = Page.queryBytes('play');
+      Page.script = Page.paramBytes(location.search.slice(1), 'play');
+      // A replay's script may be in the fragment, which never goes to the server: a long one
+      // fits there where a query would be too long for it.
+      if (Page.script === null) {
+        Page.replay = Page.paramBytes(location.search.slice(1), 'replay');
+        if (Page.replay === null) Page.replay = Page.paramBytes(location.hash.slice(1), 'replay');
+      }
       Page.canvas = document.getElementById('screen');
       Page.context = Page.canvas.getContext('2d', {alpha: false});
       Page.status = document.getElementById('status');
@@ -172,7 +180,14 @@ mergeInto(LibraryManager.library, {
         trace: undefined,
         resolveEnded: resolveEnded,
       };
-      Page.canvas.addEventListener('click', function() { Page.canvas.focus(); });
+      Page.canvas.addEventListener('click', function() {
+        Page.canvas.focus();
+        Page.startAudio();
+      });
+      if (Page.replay !== null) {
+        Page.status.textContent = 'replay of a recorded session: the keys are the script\'s ' +
+                                  '(a click on the screen turns the sound on)';
+      }
       Page.canvas.addEventListener('keydown', Page.onKeyDown);
       Page.canvas.addEventListener('keyup', Page.onKeyUp);
       Page.canvas.addEventListener('blur', function() { _entrybox_focus_lost(); });
@@ -266,7 +281,8 @@ mergeInto(LibraryManager.library, {
 
   entrybox_ended__deps: ['$Page'],
   entrybox_ended: function(code) {
-    Page.status.textContent = 'program ended with exit code ' + code;
+    Page.status.textContent = (Page.replay !== null ? 'replay: ' : '') +
+                              'program ended with exit code ' + code;
     Page.state.exitCode = code;
     Page.state.resolveEnded(code);
   },
@@ -281,6 +297,18 @@ mergeInto(LibraryManager.library, {
   entrybox_test_script_bytes__deps: ['$Page'],
   entrybox_test_script_bytes: function(into) {
     HEAPU8.set(Page.script, into);
+  },
+
+  // The length in bytes of the replay's script (?replay=... or #replay=...); -1 without one.
+  entrybox_replay_script_length__deps: ['$Page'],
+  entrybox_replay_script_length: function() {
+    return Page.replay === null ? -1 : Page.replay.length;
+  },
+
+  // Copies the replay's script to Into, as many bytes as entrybox_replay_script_length said.
+  entrybox_replay_script_bytes__deps: ['$Page'],
+  entrybox_replay_script_bytes: function(into) {
+    HEAPU8.set(Page.replay, into);
   },
 
   entrybox_snap__deps: ['$Page'],

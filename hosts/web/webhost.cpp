@@ -3,9 +3,11 @@
 // the box that changed and converted through the palette there; keys come from the page's
 // key events through the PC keyboard rules; the speaker is the kit's square wave, played
 // through Web Audio from the first key on. What the program writes goes to the text screen
-// under the canvas (prelude.js). With a script in the address (?play=...), the page runs on
-// the kit's scripted host instead, the runner's virtual clock with the script's keys: the exact
-// test mode.
+// under the canvas (prelude.js). With a script to replay in the address (?replay=... or
+// #replay=...), its keys come from the kit's script player instead of the page's, in real time
+// as entrybox --replay plays it. With a script to play (?play=...), the page runs on the kit's
+// scripted host instead, the runner's virtual clock with the script's keys: the exact test
+// mode.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "hosts/kit/screen/framescaler.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
+#include "hosts/kit/script/scriptplayer.h"
 #include "hosts/kit/sound/speakerclock.h"
 #include "hosts/kit/sound/speakerwave.h"
 #include "hosts/kit/time/programclock.h"
@@ -153,35 +156,55 @@ class PageSpeaker {
 // While the speaker sounds, waits last at most this long so that it is fed in time.
 constexpr uint64_t kSpeakerWakeMicros = 5000;
 
-// The program on the real clock with the page's keys.
+// The program on the real clock with the page's keys, or a replay's.
 class PageHost : public Host {
  public:
   // Room for the changes of many waits, so that noting one never allocates.
   PageHost() { pending_.reserve(256); }
 
+  // The keys come from Steps, played in real time, instead of the page's.
+  void Replay(std::vector<ScriptStep> steps) {
+    replaySteps_ = std::move(steps);
+    replayList_.emplace(replaySteps_);
+    replay_.emplace(*replayList_, [this](const ScriptStep& step) {
+      screen_.Present();
+      entrybox_snap(step.path.c_str());
+      return true;
+    });
+  }
+  // The replay's script ran out while the program still ran.
+  bool ReplayRanOut() const { return replay_ && replay_->RanOut(); }
+
   uint64_t Now() override { return static_cast<uint64_t>((entrybox_now() - start_) * 1000.0); }
 
   void Sleep(uint64_t micros) override {
-    const uint64_t start = Now();
-    program_.SleepStarts(start, micros);
-    const uint64_t end = start + micros;
-    for (;;) {
-      screen_.Present();
-      const uint64_t now = Now();
-      if (now >= end) {
-        program_.SleepEnds();
-        return;
-      }
-      // Not when the sleep is over: a wake-up that came late renders no further ahead.
-      HandOverTones(now);
-      uint64_t wait = end - now;
-      if (speaker_.Busy()) wait = std::min(wait, kSpeakerWakeMicros);
-      entrybox_sleep(static_cast<double>(wait) / 1000.0);
+    KeepPace();
+    program_.SleepStarts(Now(), micros);
+    // When it ends: its length from now, or a replay's schedule.
+    const uint64_t wake = program_.HostTimeOf(program_.Now() + micros);
+    if (replay_) {
+      // Every step due in the sleep, in its order, at its time or at once when that has passed.
+      replay_->SleepStarts(program_.Now(), micros);
+      for (std::optional<uint64_t> next; (next = replay_->Next());) RunStep(*next);
     }
+    PassUntil(wake);
+    program_.SleepEnds();
   }
 
   void WaitForKey() override {
+    KeepPace();
     program_.WaitStarts(Now());
+    if (replay_) {
+      // The script's next steps come at their time, until one of them gave a key.
+      replay_->KeyWaitStarts(program_.Now());
+      std::optional<uint64_t> reached;
+      for (std::optional<uint64_t> next; (next = replay_->Next());) {
+        RunStep(*next);
+        reached = *next;
+      }
+      program_.WaitEndsAt(reached.value_or(program_.Now()));
+      return;
+    }
     const uint64_t seen = delivered_;
     while (delivered_ == seen) {
       screen_.Present();
@@ -207,6 +230,11 @@ class PageHost : public Host {
   void Speaker(unsigned hz) override { Change(hz, SpeakerWave::Voice::kProgram); }
   void Beep() override { Change(SpeakerClock::kBeepHz, SpeakerWave::Voice::kBeep); }
 
+  // A replay's steps before the first wait, as the runner gives them.
+  void ProgramStarting() override {
+    if (replay_) replay_->Start();
+  }
+
   void ProgramEnding(int) override {
     screen_.Present();
     HandOverTones(Now(), true);
@@ -214,22 +242,27 @@ class PageHost : public Host {
   }
 
   // A key went down: true when the program took it. The page's key events come while the
-  // program waits.
+  // program waits. A replay plays its own keys; the page's give only the host's shortcuts.
   bool KeyDown(std::string_view code, std::string_view key, uint16_t mods, bool repeat) {
     if (ended_) return false;
     std::vector<KeyAction> actions = keyboard_.KeyDown(keys_.Event(code, key, mods, true), repeat);
     const std::vector<KeyAction> text = keyboard_.TextInput(key);
     actions.insert(actions.end(), text.begin(), text.end());
+    bool took = false;
     for (const KeyAction& action : actions) {
+      const bool forThePc =
+          action.kind == KeyAction::Kind::kKey || action.kind == KeyAction::Kind::kBreak;
+      if (replay_ && forThePc) continue;
+      took = true;
       if (!DeliverKey(action) && action.kind == KeyAction::Kind::kToggleFullscreen) {
         entrybox_toggle_fullscreen();
       }
     }
-    if (!actions.empty()) {
+    if (took) {
       program_.KeyAt(Now());
       ++delivered_;
     }
-    return !actions.empty();
+    return took;
   }
   void KeyUp(std::string_view code, uint16_t mods) {
     keyboard_.KeyUp(keys_.Event(code, {}, mods, false));
@@ -249,9 +282,41 @@ class PageHost : public Host {
   }
 
  private:
+  // A replay keeps to its schedule from the program's first wait on, once its first frame is
+  // out.
+  void KeepPace() {
+    if (paced_ || !replay_) return;
+    paced_ = true;
+    screen_.Present();
+    program_.KeepPace(Now());
+  }
+
+  // Carries out the replay's steps due at program time Micros in the current sleep or wait, at
+  // the page's time that falls at, or at once when that has passed.
+  void RunStep(uint64_t micros) {
+    PassUntil(program_.HostTimeOf(micros));
+    program_.Reached(micros);
+    replay_->RunNext();
+  }
+
+  // Lets the page's time pass up to Until, presenting what the program drew and feeding the
+  // speaker meanwhile; the page's events are handled while the program is suspended.
+  void PassUntil(uint64_t until) {
+    for (;;) {
+      screen_.Present();
+      const uint64_t now = Now();
+      if (now >= until) return;
+      // Not when the time is up: a wake-up that came late renders no further ahead.
+      HandOverTones(now);
+      uint64_t wait = until - now;
+      if (speaker_.Busy()) wait = std::min(wait, kSpeakerWakeMicros);
+      entrybox_sleep(static_cast<double>(wait) / 1000.0);
+    }
+  }
+
   void Change(unsigned hz, SpeakerWave::Voice voice) {
     const uint64_t now = Now();
-    pending_.push_back({now, program_.At(now), hz, voice});
+    pending_.push_back({program_.DueAt(now), program_.At(now), hz, voice});
   }
   // The page hears of the changes noted since the program last waited (on the program's clock,
   // Hz -1 for the beep), and the speaker plays them: Pump at host time Now.
@@ -273,6 +338,10 @@ class PageHost : public Host {
   PageSpeaker speaker_;
   BrowserKeys keys_;
   PcKeyboard keyboard_;
+  std::vector<ScriptStep> replaySteps_;  // a replay's script, when the page plays one
+  std::optional<StepList> replayList_;
+  std::optional<ScriptPlayer> replay_;
+  bool paced_ = false;  // a replay keeps to its schedule
 };
 
 // The exact test mode: the scripted host's virtual clock and script, its screen on the canvas,
@@ -380,9 +449,24 @@ int HostMain(int, char**, const std::function<void()>& program) {
     // The host outlives main: the page's key events may still come after the program ended.
     static PageHost host;
     pageHost = &host;
+    if (const int length = entrybox_replay_script_length(); length >= 0) {
+      std::string script(static_cast<size_t>(length), '\0');
+      entrybox_replay_script_bytes(script.data());
+      const ParsedScript parsed =
+          ParseScript(std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size()));
+      if (parsed.error) {
+        std::printf("entrybox: replay script line %d: %s\n", parsed.error->line,
+                    parsed.error->message.c_str());
+        std::fflush(stdout);
+        entrybox_ended(ScriptPlayer::kFailed);
+        return ScriptPlayer::kFailed;
+      }
+      host.Replay(parsed.steps);
+    }
     host.WarmUp();
     InstallHost(&host);
     code = RunProgram(program);
+    if (host.ReplayRanOut()) std::printf("entrybox: %s\n", ScriptPlayer::kRanOutLine);
     std::fflush(stdout);
     InstallHost(nullptr);
   }

@@ -72,6 +72,12 @@ export function testModeUrl(server, script, without) {
   return pageUrl(server) + query;
 }
 
+// The address of the page replaying Script in real time, the script in the query ('?') or in
+// the fragment ('#').
+export function replayUrl(server, script, where = '#') {
+  return `${pageUrl(server)}${where}replay=${escapedBytes(script)}`;
+}
+
 // The errors Page reports from now on (its exceptions and console errors), as they come.
 export function collectErrors(page) {
   const errors = [];
@@ -110,7 +116,8 @@ export async function runPage(browser, url) {
 
 // Runs entrybox-play on Script (a Buffer of bytes, or a string written as UTF-8) in a
 // directory of its own holding the data files (less Without); resolves to its exit code,
-// standard output and error, trace (null where it wrote none) and the snaps' PNG bytes by path.
+// standard output and error, trace (null where it wrote none), the snaps' PNG bytes by path and
+// the final screen's (null where it wrote none).
 export function playNative(script, without) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'entrybox-web-'));
   const data = place('ENTRYBOX_DATA_DIR');
@@ -122,18 +129,20 @@ export function playNative(script, without) {
   for (const snap of snapPaths) fs.mkdirSync(path.join(dir, path.dirname(snap)), {recursive: true});
   fs.writeFileSync(path.join(dir, 'script.play'), script);
   return new Promise((resolve) => {
-    const args = ['--trace', 'trace.txt', 'script.play'];
+    const args = ['--trace', 'trace.txt', '--final', 'final.png', 'script.play'];
     execFile(place('ENTRYBOX_PLAY'), args, {cwd: dir}, (error, stdout, stderr) => {
       const exitCode = error ? error.code : 0;
       const traceFile = path.join(dir, 'trace.txt');
       const trace = fs.existsSync(traceFile) ? fs.readFileSync(traceFile, 'utf8') : null;
+      const finalFile = path.join(dir, 'final.png');
+      const finalScreen = fs.existsSync(finalFile) ? fs.readFileSync(finalFile) : null;
       const snaps = new Map();
       for (const snap of snapPaths) {
         const file = path.join(dir, snap);
         if (fs.existsSync(file)) snaps.set(snap, fs.readFileSync(file));
       }
       fs.rmSync(dir, {recursive: true, force: true});
-      resolve({exitCode, stdout, stderr, trace, snaps});
+      resolve({exitCode, stdout, stderr, trace, snaps, finalScreen});
     });
   });
 }
