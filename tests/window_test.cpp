@@ -626,7 +626,8 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
 }
 
 // A replay ends as the runner would: a script that runs out while the program still runs
-// with 124, a snap that cannot be written with 2, each with its line on standard error; and a
+// with 124, a snap or a final screen that cannot be written with 2, each with its line on
+// standard error; and a
 // script whose last moment is where the program ends with the program's exit code, what is due
 // then all happening first (Enter and Esc at a poll, a break in the box, Esc on the result
 // screen, Esc typed ahead of Enter).
@@ -635,10 +636,15 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
     std::string script;
     int code;
     std::string message;
+    std::vector<std::string> more = {};  // options besides --replay
   };
   const Case cases[] = {
       {"wait 0\ntype a\nwait 400\n", 124,
        "entrybox: the script ended while the program was still running\n"},
+      {"wait 0\nkey Enter\nkey Esc\nwait 200\n",
+       2,
+       "entrybox: cannot write '/dev/full': No space left on device\n",
+       {"--final", "/dev/full"}},
       {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
       {"wait 0\nkey Enter\nkey Esc\nwait 200\n", 0, ""},
@@ -649,13 +655,9 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
   const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
     WriteText(File("r.play"), c.script);
-    Process program({kProgram,
-                     {"--replay", "r.play"},
-                     env,
-                     dir_.Path().string(),
-                     File("out"),
-                     File("err"),
-                     -1});
+    std::vector<std::string> args = {"--replay", "r.play"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    Process program({kProgram, args, env, dir_.Path().string(), File("out"), File("err"), -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
     EXPECT_EQ(ReadText(File("err")), c.message) << c.script;
   }

@@ -22,6 +22,7 @@
 #include "hosts/kit/options/datafolder.h"
 #include "hosts/kit/options/options.h"
 #include "hosts/kit/output/standardoutput.h"
+#include "hosts/kit/screen/png.h"
 #include "hosts/kit/screen/screenimage.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptplayer.h"
@@ -132,6 +133,7 @@ class WindowHost : public Host {
   }
   void CloseScreen() override {
     speaker_.Send();
+    KeepFinalScreen();
     screen_.Close();
   }
 
@@ -145,6 +147,7 @@ class WindowHost : public Host {
   }
 
   void ProgramEnding(int code) override {
+    KeepFinalScreen();
     screen_.Present();
     speaker_.Drain();
     ended_ = true;
@@ -160,6 +163,13 @@ class WindowHost : public Host {
            std::to_string(kStoppedFromOutside) + ")";
   }
 
+  // The graphics screen as it stood when the program ended or left graphics, or when it was
+  // stopped from outside.
+  const PalettePng& FinalScreen() {
+    KeepFinalScreen();
+    return finalScreen_;
+  }
+
   // Releases the window and the audio device.
   void Shutdown() {
     speaker_.Close();
@@ -167,6 +177,11 @@ class WindowHost : public Host {
   }
 
  private:
+  void KeepFinalScreen() {
+    if (!finalKept_) finalScreen_ = TakeScreenShot();
+    finalKept_ = true;
+  }
+
   // What waits until a window's first frame is on the screen, so that it never delays it: the
   // watch for the window's destruction from outside (a round trip to the display), and once
   // for the whole run the speaker (looking for an audio device takes milliseconds, and more
@@ -317,6 +332,8 @@ class WindowHost : public Host {
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
   bool speakerTried_ = false;
+  PalettePng finalScreen_;  // what --final writes
+  bool finalKept_ = false;
   bool paced_ = false;    // a replay keeps to its schedule
   bool watched_ = false;  // the window's destruction from outside is watched
 };
@@ -335,7 +352,7 @@ constexpr const char* kEpilogue =
     "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
     "Ctrl+Break, a closed window, SIGINT or SIGTERM; 124 when a replayed script ends while\n"
     "the program still runs; 2 for a bad option or replay script, a recording or screenshot\n"
-    "folder that cannot be written, or a replayed snap that cannot be written.\n";
+    "folder that cannot be written, or a replayed snap or --final that cannot be written.\n";
 
 // The largest scale --scale takes.
 constexpr int kMaxScale = 16;
@@ -350,6 +367,7 @@ struct WindowOptions {
   std::string recordPath;   // --record
   std::string replayPath;   // --replay
   std::string shotsFolder;  // --shots
+  std::string finalPath;    // --final
 };
 
 // The window host's command line; the program itself takes nothing.
@@ -381,6 +399,10 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        StoreName(options.replayPath)},
       {"--shots", "DIR", "where Print Screen writes (default: the current directory)",
        StoreName(options.shotsFolder)},
+      {"--final", "FILE.png",
+       "write the graphics screen as it stood when the program ended or left\n"
+       "graphics, as entrybox-play --final does",
+       StoreName(options.finalPath)},
   };
   line.done = [&options]() -> std::optional<std::string> {
     if (!options.recordPath.empty() && !options.replayPath.empty()) {
@@ -449,6 +471,10 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     }
     // What the program wrote in text mode must have reached standard output.
     if (const auto fault = StandardOutputFault()) code = Refuse(*fault);
+    if (!options.finalPath.empty() &&
+        !WritePalettePng(options.finalPath, host.FinalScreen(), &reason)) {
+      code = Refuse("cannot write '" + options.finalPath + "': " + reason);
+    }
     recorder.Close(host.EndMicros(), host.HowItEnded());
     host.Shutdown();
     InstallHost(nullptr);
