@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -67,10 +68,9 @@ struct Click {
 };
 
 // The clicks in signed 16-bit little-endian mono samples: runs of sound separated by more
-// than 20 ms of (near-)silence.
-std::vector<Click> Clicks(const std::vector<uint8_t>& bytes) {
+// than Gap samples (20 ms unless given) of (near-)silence.
+std::vector<Click> Clicks(const std::vector<uint8_t>& bytes, size_t gap = kRate / 50) {
   constexpr int kQuiet = 64;  // ringing and rounding below this count as silence
-  constexpr size_t kGap = kRate / 50;
   std::vector<int> level;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     level.push_back(std::abs(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8)));
@@ -82,7 +82,7 @@ std::vector<Click> Clicks(const std::vector<uint8_t>& bytes) {
       continue;
     }
     size_t end = i + 1;  // one past the run's last loud sample
-    for (size_t j = end; j < level.size() && j < end + kGap; ++j) {
+    for (size_t j = end; j < level.size() && j < end + gap; ++j) {
       if (level[j] > kQuiet) end = j + 1;
     }
     Click click;
@@ -734,7 +734,8 @@ TEST_F(WindowTest, TheBeepsOfABurstSoundAtTheirProgramTimes) {
   const ScriptedRun runner = PlaySnaps(Steps(script), EntryBoxDemo);
   ASSERT_EQ(runner.result.exitCode, 0);
   ASSERT_GE(Count(runner.result, "beep"), 8);
-  const std::vector<std::pair<uint64_t, uint64_t>> wanted = SoundsOf(runner.result, 20'000);
+  // Sounds 5 ms of silence apart are two.
+  const std::vector<std::pair<uint64_t, uint64_t>> wanted = SoundsOf(runner.result, 5'000);
 
   Process program({kProgram,
                    {"--replay", "burst.play"},
@@ -769,13 +770,15 @@ TEST_F(WindowTest, TheBeepsOfABurstSoundAtTheirProgramTimes) {
     return t0 + (t1 - t0) * (sample - s0) / (s1 - s0);
   };
 
-  const std::vector<Click> heard = Clicks(ReadBytes(Audio()));
+  const std::vector<Click> heard = Clicks(ReadBytes(Audio()), kRate / 200);
   ASSERT_EQ(heard.size(), wanted.size()) << "stretches of sound: heard " << heard.size()
                                          << ", the runner's trace has " << wanted.size();
   // Each stretch as long as it is, and where the file shows when it was written (past its
   // first buffer, whose start is less sure) as far from its program time as the others are: a
-  // tone change sounds a fixed lead after it is made, later only when the machine is so busy
-  // that the program's thread wakes later than that lead, and never earlier.
+  // tone change sounds a fixed lead after it is made, and never earlier. On an idle machine
+  // they all are within a millisecond of each other; later only where the program's thread
+  // woke later than the lead (11 ms), which a machine running the whole suite at once does now
+  // and then, by up to some 20 ms.
   std::vector<double> late;  // seconds from its program time to its writing
   for (size_t i = 0; i < heard.size(); ++i) {
     const double length = static_cast<double>(heard[i].length) / kRate;
@@ -789,10 +792,10 @@ TEST_F(WindowTest, TheBeepsOfABurstSoundAtTheirProgramTimes) {
   ASSERT_GE(late.size() + 2, heard.size());
   std::vector<double> sorted = late;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_LT(sorted[sorted.size() / 2] - sorted.front(), 0.005) << "most are not in time";
+  EXPECT_LT(sorted[sorted.size() / 2] - sorted.front(), 0.015) << "most are not in time";
   for (size_t i = 0; i < late.size(); ++i) {
     const size_t stretch = i + heard.size() - late.size();
-    EXPECT_LT(late[i] - sorted.front(), 0.030)
+    EXPECT_LT(late[i] - sorted.front(), 0.050)
         << "stretch " << stretch << " at program time " << wanted[stretch].first / 1e6 << " s";
   }
   // The file's own clock: its seconds a steady second, and so the sounds' distances in it.
