@@ -555,6 +555,121 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
   EXPECT_EQ(shot->palette.size(), 16u);
 }
 
+// How a recorded session ends.
+struct WayOutCase {
+  const char* name;
+  std::vector<std::vector<std::string>> xdotool;  // after the keys typed in the box
+  int code;                                       // the session's exit code
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WayOutTest : public WindowTest, public testing::WithParamInterface<WayOutCase> {
+ protected:
+  // Replays the script at Path in the page (through tests/web/replayfile.mjs): its exit code
+  // and the screen it ended with, or a test failure saying why there is none.
+  std::optional<std::pair<int, PalettePng>> ReplayInThePage(const std::string& path) {
+#ifdef ENTRYBOX_REPLAY_FILE
+    std::vector<std::string> env = ChildEnvironment();
+    env.push_back("ENTRYBOX_WEB_DIR=" ENTRYBOX_WEB_DIR);
+    env.push_back("ENTRYBOX_CHROMIUM=" ENTRYBOX_CHROMIUM);
+    const Ran ran =
+        RunIn(dir_.Path(), ENTRYBOX_NODE, {ENTRYBOX_REPLAY_FILE, path, "page.rgb"}, env);
+    int code = -1;
+    if (ran.status != 0 || std::sscanf(ran.out.c_str(), "exit %d", &code) != 1) {
+      ADD_FAILURE() << "the page's replay: status " << ran.status << ", said " << ran.out;
+      return std::nullopt;
+    }
+    RgbImage image{640, 480, ReadBytes(File("page.rgb"))};
+    const Unscaled shown = Unscale(image, StandardPalette());
+    if (!shown.screen) {
+      ADD_FAILURE() << "the page's canvas: " << shown.why;
+      return std::nullopt;
+    }
+    return std::pair{code, *shown.screen};
+#else
+    (void)path;
+    return std::nullopt;  // the page is not built
+#endif
+  }
+};
+
+// A session recorded in the window with keys at irregular moments (two at once, one inside a
+// blink delay, a burst faster than the box takes keys, Backspace) and one of the ways out is
+// played back the same on every host: the runner, the window's --replay and the page's replay
+// end with the session's exit code and on its final screen, what the program did at the
+// script's last moment included.
+TEST_P(WayOutTest, ARecordedSessionReplaysTheSameOnEveryHost) {
+  const WayOutCase& c = GetParam();
+  const std::string recording = File("session.play");
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording, "--final", File("session.png")}));
+  Xdo({"type", "--delay", "0", "ab"});
+  Pause(130);
+  Xdo({"key", "c"});
+  Pause(370);
+  Xdo({"type", "--delay", "1", "defg"});
+  Pause(50);
+  Xdo({"key", "BackSpace"});
+  Pause(290);
+  for (const std::vector<std::string>& command : c.xdotool) {
+    if (command.front() == "pause") {
+      Pause(std::stoi(command.back()));
+    } else if (command.front() == "box-closed") {
+      ASSERT_TRUE(Poll([&] {
+        const std::optional<PalettePng> shown = Shown().screen;
+        return shown && !BoxOpen(*shown);
+      })) << "the box never closed";
+    } else {
+      Xdo(command);
+    }
+  }
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << ReadText(File("err"));
+  const std::optional<PalettePng> session = ReadPalettePng(File("session.png"));
+  ASSERT_TRUE(session) << "the session's --final";
+  SCOPED_TRACE(ReadText(recording));
+
+  const ScriptedRun runner = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
+  EXPECT_EQ(runner.result.exitCode, c.code) << "the runner";
+  EXPECT_TRUE(SameScreen(std::string("window_way_out_") + c.name + "_runner",
+                         runner.result.finalScreen, *session));
+
+  Process replay({kProgram,
+                  {"--replay", recording, "--final", File("replay.png")},
+                  Environment("dummy"),
+                  dir_.Path().string(),
+                  File("replay.out"),
+                  File("replay.err"),
+                  -1});
+  EXPECT_EQ(replay.Wait(kPatience), std::optional<int>(c.code))
+      << "the window's replay: " << ReadText(File("replay.err"));
+  const std::optional<PalettePng> replayed = ReadPalettePng(File("replay.png"));
+  ASSERT_TRUE(replayed) << "the window's replay's --final";
+  EXPECT_TRUE(SameScreen(std::string("window_way_out_") + c.name + "_replay", *replayed, *session));
+
+#ifdef ENTRYBOX_REPLAY_FILE
+  const std::optional<std::pair<int, PalettePng>> page = ReplayInThePage(recording);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->first, c.code) << "the page's replay";
+  EXPECT_TRUE(
+      SameScreen(std::string("window_way_out_") + c.name + "_page", page->second, *session));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, WayOutTest,
+    testing::Values(
+        // Enter, and Escape on the result screen once it shows.
+        WayOutCase{"escape_on_the_result",
+                   {{"key", "Return"}, {"box-closed"}, {"pause", "170"}, {"key", "Escape"}},
+                   0},
+        // Ctrl-Break while the box still takes the burst.
+        WayOutCase{"ctrl_break_in_the_box", {{"key", "ctrl+Pause"}}, 255},
+        // Enter with Escape right behind it, before the box has taken Enter.
+        WayOutCase{"escape_typed_ahead", {{"key", "--delay", "0", "Return", "Escape"}}, 0}),
+    [](const testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
+
 // A recording ended from outside is a valid script of every key up to then: killed, it stops
 // after the last key; closed or terminated, it ends with the time up to then and says how.
 TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
