@@ -24,6 +24,7 @@
 #include "hosts/kit/output/standardoutput.h"
 #include "hosts/kit/screen/png.h"
 #include "hosts/kit/screen/screenimage.h"
+#include "hosts/kit/script/realtimereplay.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptplayer.h"
 #include "hosts/kit/script/snapfile.h"
@@ -55,10 +56,14 @@ struct Session {
   ScreenshotFolder shots;               // where Print Screen writes
 };
 
-class WindowHost : public Host {
+class WindowHost : public Host, public RealTimeReplay::Waiter {
  public:
   WindowHost(const WindowStart& start, Session& session)
-      : session_(session), screen_(start), speaker_(clock_) {}
+      : session_(session), screen_(start), speaker_(clock_) {
+    if (session.replay) {
+      replay_.emplace(*session.replay, program_, *this);
+    }
+  }
 
   uint64_t Now() override { return clock_.Micros(); }
 
@@ -67,20 +72,12 @@ class WindowHost : public Host {
     program_.SleepStarts(Now(), micros);
     // When it ends: its length from now, or a replay's schedule.
     const uint64_t wake = program_.HostTimeOf(program_.Now() + micros);
-    ScriptPlayer* replay = session_.replay;
-    if (replay) replay->SleepStarts(program_.Now(), micros);
     speaker_.Sleeping(wake);
     // What the program drew goes out before the events are handled, which ask the display a
     // few questions first (the keyboard's state on focus, the pointer).
     screen_.Present();
-    // A replay's steps come at the host time their program time falls at in the sleep, and in
-    // their order however far real time runs past them (a snap's file takes milliseconds to
-    // write): every step due in the sleep, at its end too, is carried out before it returns.
-    if (replay) {
-      for (std::optional<uint64_t> next; (next = replay->Next());) {
-        RunStep(*replay, *next);
-      }
-    }
+    // A replay's steps due in the sleep, at its end too, before it returns.
+    if (replay_) replay_->Sleep(micros);
     PassUntil(wake);
     program_.SleepEnds();
   }
@@ -90,16 +87,10 @@ class WindowHost : public Host {
     KeepPace();
     const uint64_t start = Now();
     program_.WaitStarts(start);
-    if (ScriptPlayer* replay = session_.replay) {
+    if (replay_) {
       // The script's next steps come at their time, in real time (the runner's clock jumps
-      // there), until one of them gave a key.
-      replay->KeyWaitStarts(program_.Now());
-      std::optional<uint64_t> reached;
-      for (std::optional<uint64_t> next; (next = replay->Next());) {
-        RunStep(*replay, *next);
-        reached = *next;
-      }
-      program_.WaitEndsAt(reached.value_or(program_.Now()));
+      // there).
+      replay_->WaitForKey();
       return;
     }
     if (!PumpEvents()) {
@@ -282,24 +273,16 @@ class WindowHost : public Host {
   // A replay keeps to its schedule from the program's first wait on, once its first frame is
   // out (which takes milliseconds, and would make the steps at its first moment late).
   void KeepPace() {
-    if (paced_ || !session_.replay) return;
+    if (paced_ || !replay_) return;
     paced_ = true;
     screen_.Present();
     AfterFirstFrame();
     program_.KeepPace(Now());
   }
 
-  // Carries out a replay's steps due at program time Micros in the current sleep or wait, at
-  // the host time that falls at, or at once when that has passed.
-  void RunStep(ScriptPlayer& replay, uint64_t micros) {
-    PassUntil(program_.HostTimeOf(micros));
-    program_.Reached(micros);
-    replay.RunNext();
-  }
-
   // Lets real time pass up to host time Until, handling the events and presenting what the
   // program drew; the events are handled at least once, however late it is already.
-  void PassUntil(uint64_t until) {
+  void PassUntil(uint64_t until) override {
     for (;;) {
       PumpEvents();
       screen_.Present();
@@ -334,8 +317,9 @@ class WindowHost : public Host {
   bool speakerTried_ = false;
   PalettePng finalScreen_;  // what --final writes
   bool finalKept_ = false;
-  bool paced_ = false;    // a replay keeps to its schedule
-  bool watched_ = false;  // the window's destruction from outside is watched
+  bool paced_ = false;                    // a replay keeps to its schedule
+  bool watched_ = false;                  // the window's destruction from outside is watched
+  std::optional<RealTimeReplay> replay_;  // the script replayed, when one is
 };
 
 constexpr const char* kSummary =

@@ -20,6 +20,7 @@
 #include "hosts/kit/keyboard/keyaction.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/screen/framescaler.h"
+#include "hosts/kit/script/realtimereplay.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
 #include "hosts/kit/script/scriptplayer.h"
@@ -157,7 +158,7 @@ class PageSpeaker {
 constexpr uint64_t kSpeakerWakeMicros = 5000;
 
 // The program on the real clock with the page's keys, or a replay's.
-class PageHost : public Host {
+class PageHost : public Host, public RealTimeReplay::Waiter {
  public:
   // Room for the changes of many waits, so that noting one never allocates.
   PageHost() { pending_.reserve(256); }
@@ -171,6 +172,7 @@ class PageHost : public Host {
       entrybox_snap(step.path.c_str());
       return true;
     });
+    replayTime_.emplace(*replay_, program_, *this);
   }
   // The replay's script ran out while the program still ran.
   bool ReplayRanOut() const { return replay_ && replay_->RanOut(); }
@@ -182,11 +184,7 @@ class PageHost : public Host {
     program_.SleepStarts(Now(), micros);
     // When it ends: its length from now, or a replay's schedule.
     const uint64_t wake = program_.HostTimeOf(program_.Now() + micros);
-    if (replay_) {
-      // Every step due in the sleep, in its order, at its time or at once when that has passed.
-      replay_->SleepStarts(program_.Now(), micros);
-      for (std::optional<uint64_t> next; (next = replay_->Next());) RunStep(*next);
-    }
+    if (replayTime_) replayTime_->Sleep(micros);
     PassUntil(wake);
     program_.SleepEnds();
   }
@@ -194,15 +192,8 @@ class PageHost : public Host {
   void WaitForKey() override {
     KeepPace();
     program_.WaitStarts(Now());
-    if (replay_) {
-      // The script's next steps come at their time, until one of them gave a key.
-      replay_->KeyWaitStarts(program_.Now());
-      std::optional<uint64_t> reached;
-      for (std::optional<uint64_t> next; (next = replay_->Next());) {
-        RunStep(*next);
-        reached = *next;
-      }
-      program_.WaitEndsAt(reached.value_or(program_.Now()));
+    if (replayTime_) {
+      replayTime_->WaitForKey();
       return;
     }
     const uint64_t seen = delivered_;
@@ -291,17 +282,9 @@ class PageHost : public Host {
     program_.KeepPace(Now());
   }
 
-  // Carries out the replay's steps due at program time Micros in the current sleep or wait, at
-  // the page's time that falls at, or at once when that has passed.
-  void RunStep(uint64_t micros) {
-    PassUntil(program_.HostTimeOf(micros));
-    program_.Reached(micros);
-    replay_->RunNext();
-  }
-
   // Lets the page's time pass up to Until, presenting what the program drew and feeding the
   // speaker meanwhile; the page's events are handled while the program is suspended.
-  void PassUntil(uint64_t until) {
+  void PassUntil(uint64_t until) override {
     for (;;) {
       screen_.Present();
       const uint64_t now = Now();
@@ -341,7 +324,8 @@ class PageHost : public Host {
   std::vector<ScriptStep> replaySteps_;  // a replay's script, when the page plays one
   std::optional<StepList> replayList_;
   std::optional<ScriptPlayer> replay_;
-  bool paced_ = false;  // a replay keeps to its schedule
+  std::optional<RealTimeReplay> replayTime_;  // its steps at their moments of the page's clock
+  bool paced_ = false;                        // a replay keeps to its schedule
 };
 
 // The exact test mode: the scripted host's virtual clock and script, its screen on the canvas,
