@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench/png.sh: the PNG files entrybox writes, each beside optipng -o2's file of the same
 # picture (sizes) and the writer's time beside libspng at 8 bits a pixel (entrybox's writer
-# before, and what a plain libspng program writes), in one run. The pictures: the snaps and the
+# before, and what a plain libspng program writes), in one run; with them zlib's smallest single
+# pass (level 9 on the same rows) and optipng's own time, which tell what a smaller snap costs. The pictures: the snaps and the
 # final screen of demo/hello.play through entrybox-play, the icon's screen and the icons of the
 # build (dist/icons/), and the golden pictures (tests/golden/). Run from the source tree after a
 # build, with Debian's optipng and pngcheck installed (tools/dev test installs them):
@@ -57,9 +58,12 @@ PICTURES=("$WORK"/pictures/*.png)
 # Whatever a reader apart from libspng finds wrong fails the run.
 pngcheck -q "${PICTURES[@]}" >"$WORK/pngcheck" || { cat "$WORK/pngcheck" >&2; exit 1; }
 
-# optipng -o2 of each, its own best whatever the file it starts from (-force).
+# optipng -o2 of each, its own best whatever the file it starts from (-force), and the time
+# the whole program takes for it.
 for picture in "${PICTURES[@]}"; do
+  start=$(date +%s%N)
   optipng -quiet -o2 -force -out "$WORK/optipng/$(basename "$picture")" "$picture"
+  echo "$(basename "$picture") $((($(date +%s%N) - start) / 1000))" >>"$WORK/optipng-times"
 done
 
 "$BENCH" "${ARGS[@]}" --benchmark_out="$WORK/times.csv" --benchmark_out_format=csv \
@@ -70,7 +74,8 @@ echo "pngcheck: ${#PICTURES[@]} files, no errors"
 sizes() {
   for picture in "${PICTURES[@]}"; do
     name=$(basename "$picture")
-    echo "$name $(stat -c %s "$picture") $(stat -c %s "$WORK/optipng/$name")"
+    echo "$name $(stat -c %s "$picture") $(stat -c %s "$WORK/optipng/$name")" \
+      "$(sed -n "s/^$name //p" "$WORK/optipng-times")"
   done
 }
 # The CSV's rows: "NAME[_median]",iterations,real_time,cpu_time,unit,...,bytes (the last column).
@@ -79,7 +84,7 @@ awk -F, -v sizes="$(sizes)" '
     n = split(sizes, lines, "\n")
     for (i = 1; i <= n; ++i) {
       split(lines[i], f, " ")
-      order[i] = f[1]; written[f[1]] = f[2]; optipng[f[1]] = f[3]
+      order[i] = f[1]; written[f[1]] = f[2]; optipng[f[1]] = f[3]; optipngUs[f[1]] = f[4]
     }
   }
   /^"BM_/ {
@@ -92,19 +97,24 @@ awk -F, -v sizes="$(sizes)" '
   }
   END {
     print ""
-    print "sizes in bytes: the file entrybox writes | optipng -o2 of the same picture"
-    printf "  %-26s %9s %9s %7s   %s\n", "", "entrybox", "optipng", "ratio", "8-bit, as before"
+    print "sizes in bytes: the file entrybox writes (snaps: the quick pass; icons, golden pictures:"
+    print "the smallest) | optipng -o2 of the same picture; then the quick pass, zlib -9 in one pass"
+    print "and the 8-bit file entrybox wrote before"
+    printf "  %-26s %9s %9s %7s   %7s %7s %7s\n", "", "entrybox", "optipng", "ratio", "quick", "zlib-9", "8-bit"
     for (i = 1; i <= n; ++i) {
       p = order[i]
-      printf "  %-26s %9d %9d %7.3f   %d\n", p, written[p], optipng[p], written[p] / optipng[p], bytes["BM_PngEightBit", p]
+      printf "  %-26s %9d %9d %7.3f   %7d %7d %7d\n", p, written[p], optipng[p], written[p] / optipng[p],
+        bytes["BM_PngQuick", p], bytes["BM_PngZlibNine", p], bytes["BM_PngEightBit", p]
     }
     print ""
-    print "time to write the PNG in memory, us: entrybox | libspng at 8 bits a pixel (as before)"
-    printf "  %-26s %9s %9s %7s   %s\n", "", "quick", "8-bit", "ratio", "smallest (icons, golden)"
+    print "time to write the PNG in memory, us: the quick pass | libspng at 8 bits a pixel"
+    print "(as before); then zlib -9 in one pass, the smallest pass and optipng -o2 (the whole"
+    print "program, once)"
+    printf "  %-26s %9s %9s %7s   %9s %9s %9s\n", "", "quick", "8-bit", "ratio", "zlib-9", "smallest", "optipng"
     for (i = 1; i <= n; ++i) {
       p = order[i]
       q = us["BM_PngQuick", p]; e = us["BM_PngEightBit", p]
-      printf "  %-26s %9.1f %9.1f %7.2f   %.1f (%d bytes; quick %d)\n", p, q, e, q / e,
-        us["BM_PngSmallest", p], bytes["BM_PngSmallest", p], bytes["BM_PngQuick", p]
+      printf "  %-26s %9.1f %9.1f %7.2f   %9.1f %9.1f %9d\n", p, q, e, q / e,
+        us["BM_PngZlibNine", p], us["BM_PngSmallest", p], optipngUs[p]
     }
   }' "$WORK/times.csv"

@@ -1,9 +1,10 @@
 // The PNG writer on pictures of the program's own screens, beside libspng as entrybox used it
 // before (8-bit samples at libspng's default zlib level and filters, which is also what a plain
 // libspng program writes): for each picture, the writer's quick pass (snaps, screenshots), its
-// smallest (icons, golden pictures) and the 8-bit peer, each reporting the file's size in
-// bytes as the counter "bytes". bench/png.sh runs it on the demo's snaps, the icons and the
-// golden pictures and puts optipng -o2's file of each beside them.
+// smallest (icons, golden pictures), the 8-bit peer, and zlib's smallest single pass (level 9
+// on the same 4-bit unfiltered rows), each reporting the file's size in bytes as the counter
+// "bytes". bench/png.sh runs it on the demo's snaps, the icons and the golden pictures and puts
+// optipng -o2's file of each beside them.
 //
 //   entrybox_png_bench [Google Benchmark flags] PICTURE.png...
 #include <benchmark/benchmark.h>
@@ -19,14 +20,33 @@
 
 namespace {
 
-// The peer: libspng with its defaults on one byte a pixel.
-size_t EightBitPng(const PalettePng& image) {
+// Rows of one byte a pixel packed at 4 bits, as a PNG of 16 colours keeps them.
+std::vector<unsigned char> FourBitRows(const PalettePng& image) {
+  const size_t rowBytes = (static_cast<size_t>(image.width) + 1) / 2;
+  std::vector<unsigned char> rows(rowBytes * static_cast<size_t>(image.height));
+  for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
+    for (size_t x = 0; x < static_cast<size_t>(image.width); ++x) {
+      const unsigned pixel = image.pixels[y * static_cast<size_t>(image.width) + x];
+      rows[y * rowBytes + x / 2] |= static_cast<unsigned char>(x % 2 ? pixel : pixel << 4);
+    }
+  }
+  return rows;
+}
+
+// The PNG libspng makes of Rows (the image's pixels at Depth bits), with its defaults or, for a
+// Level of 0 to 9, at that zlib level with the rows unfiltered; its size.
+size_t SpngPng(const PalettePng& image, const std::vector<unsigned char>& rows, int depth,
+               int level = -1) {
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  if (level >= 0) {
+    spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, level);
+    spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
+  }
   spng_ihdr ihdr{};
   ihdr.width = static_cast<uint32_t>(image.width);
   ihdr.height = static_cast<uint32_t>(image.height);
-  ihdr.bit_depth = 8;
+  ihdr.bit_depth = static_cast<uint8_t>(depth);
   ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
   spng_plte plte{};
   plte.n_entries = static_cast<uint32_t>(image.palette.size());
@@ -35,8 +55,7 @@ size_t EightBitPng(const PalettePng& image) {
   }
   spng_set_ihdr(ctx, &ihdr);
   spng_set_plte(ctx, &plte);
-  int error = spng_encode_image(ctx, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
-                                SPNG_ENCODE_FINALIZE);
+  int error = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   size_t length = 0;
   void* png = spng_get_png_buffer(ctx, &length, &error);
   std::free(png);
@@ -77,7 +96,12 @@ int main(int argc, char** argv) {
              [](const PalettePng& p) { return EncodePalettePng(p, PngEffort::kQuick).size(); });
     Register("BM_PngSmallest/" + name, *image,
              [](const PalettePng& p) { return EncodePalettePng(p, PngEffort::kSmallest).size(); });
-    Register("BM_PngEightBit/" + name, *image, EightBitPng);
+    Register("BM_PngEightBit/" + name, *image,
+             [](const PalettePng& p) { return SpngPng(p, p.pixels, 8); });
+    if (image->palette.size() <= 16) {
+      Register("BM_PngZlibNine/" + name, *image,
+               [](const PalettePng& p) { return SpngPng(p, FourBitRows(p), 4, 9); });
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
