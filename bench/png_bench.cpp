@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/kit/png.h"
+#include "hosts/kit/screen/png.h"
 
 namespace {
 
