@@ -84,8 +84,7 @@ void BM_PutImageEntryBox(benchmark::State& state) {
   const PageBuffer planes(kPlaneBytes);
   SaveBitPlanes(s.surface, kX, kY, kBoxWidth, kBoxHeight, planes.data());
   for (auto _ : state) {
-    DrawBitPlanes(s.surface, WholeSurface(s.surface), kX, kY, kBoxWidth, kBoxHeight, planes.data(),
-                  PlaneOp::Copy);
+    DrawBitPlanes(s.surface, WholeSurface(s.surface), kX, kY, kBoxWidth, kBoxHeight, planes.data());
     benchmark::ClobberMemory();
   }
   CountBoxBytes(state);

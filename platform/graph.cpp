@@ -382,21 +382,6 @@ namespace {
 // four a row (planes.h).
 constexpr int kImageHeaderBytes = 6;
 
-PlaneOp PlaneOpFor(uint16_t bitBlt) {
-  switch (bitBlt) {
-    case XorPut:
-      return PlaneOp::Xor;
-    case OrPut:
-      return PlaneOp::Or;
-    case AndPut:
-      return PlaneOp::And;
-    case NotPut:
-      return PlaneOp::Not;
-    default:
-      return PlaneOp::Copy;
-  }
-}
-
 }  // namespace
 
 uint16_t ImageSize(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
@@ -424,10 +409,13 @@ void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap) {
 
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   RequireGraphics();
+  if (BitBlt != CopyPut) {
+    kernel.result = grError;
+    return;
+  }
   const uint8_t* in = static_cast<const uint8_t*>(BitMap);
   const std::span<const uint8_t> header(in, kImageHeaderBytes);
   const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
-  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes,
-                PlaneOpFor(BitBlt));
+  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes);
   VideoChanged();
 }

@@ -40,23 +40,6 @@ uint64_t ColumnMask(int from, int to) {
   return (~uint64_t{0} << 8 * from) & (~uint64_t{0} >> 8 * (8 - to));
 }
 
-template <PlaneOp op>
-uint64_t Combine(uint64_t there, uint64_t saved) {
-  switch (op) {
-    case PlaneOp::Xor:
-      return there ^ saved;
-    case PlaneOp::Or:
-      return there | saved;
-    case PlaneOp::And:
-      return there & saved;
-    case PlaneOp::Not:
-      return ~saved & (kEachByte * 15);
-    case PlaneOp::Copy:
-      break;
-  }
-  return saved;
-}
-
 // The last four groups of a row, done through a register as well when they lie on the surface:
 // Offset bytes after the first wide group, with the chunk's columns [Keep1, Keep2) to be taken;
 // Offset < 0 when there is no such chunk.
@@ -142,31 +125,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ColoursAvx2(__m256
   return _mm256_or_si256(planes01, planes23);
 }
 
-// Colours combined by Op with There, what is on the surface.
-__attribute__((target("avx2"), always_inline)) inline __m256i CombineAvx2(__m256i there,
-                                                                          __m256i colours,
-                                                                          PlaneOp op) {
-  switch (op) {
-    case PlaneOp::Xor:
-      return _mm256_xor_si256(there, colours);
-    case PlaneOp::Or:
-      return _mm256_or_si256(there, colours);
-    case PlaneOp::And:
-      return _mm256_and_si256(there, colours);
-    case PlaneOp::Not:
-      return _mm256_xor_si256(colours, _mm256_set1_epi8(15));
-    case PlaneOp::Copy:
-      break;
-  }
-  return colours;
-}
-
-// Four groups' colours put at At, combined by Op with what is there.
-__attribute__((target("avx2"), always_inline)) inline void PutAvx2(uint8_t* at, __m256i colours,
-                                                                   PlaneOp op) {
-  __m256i* to = reinterpret_cast<__m256i*>(at);
-  if (op != PlaneOp::Copy) colours = CombineAvx2(_mm256_loadu_si256(to), colours, op);
-  _mm256_storeu_si256(to, colours);
+// Four groups' colours put at At.
+__attribute__((target("avx2"), always_inline)) inline void PutAvx2(uint8_t* at, __m256i colours) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), colours);
 }
 
 // Both halves of a register from two 8-byte halves (A in bytes 0-7, B in 8-15).
@@ -185,12 +146,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i FourGroups(const u
 
 // Groups wholly inside the rectangle and the clip, Groups (a multiple of 4) of each of Rows
 // rows, from the planes (the first group's plane bytes at Planes, PlaneRow bytes a row, Stride
-// a plane) onto the surface (its pixels at Pixels, Pitch bytes a row), combined by Op: eight
-// groups a round while there are, with eight bytes of each plane in one load, then four. Then
-// the Tail chunk, merged into what is there under a mask of its kept columns.
+// a plane) onto the surface (its pixels at Pixels, Pitch bytes a row): eight groups a round
+// while there are, with eight bytes of each plane in one load, then four. Then the Tail chunk,
+// merged into what is there under a mask of its kept columns.
 __attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, const uint8_t* planes,
                                                 long planeRow, int stride, int rows, int groups,
-                                                TailChunk tail, PlaneOp op) {
+                                                TailChunk tail) {
   const __m256i keep = BytesBetween(tail.keep1, tail.keep2);
   for (int r = 0; r < rows; ++r, pixels += pitch, planes += planeRow) {
     const auto plane = [planes, stride](int p, int group) { return planes + p * stride + group; };
@@ -200,15 +161,15 @@ __attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, con
                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(1, group))));
       const __m256i high = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(2, group))),
                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(3, group))));
-      PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
-      PutAvx2(pixels + 8 * group + 32, ColoursAvx2(low, high, 4), op);
+      PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0));
+      PutAvx2(pixels + 8 * group + 32, ColoursAvx2(low, high, 4));
     }
-    if (group < groups) PutAvx2(pixels + 8 * group, FourGroups(planes + group, stride), op);
+    if (group < groups) PutAvx2(pixels + 8 * group, FourGroups(planes + group, stride));
     if (tail.offset >= 0) {
       __m256i* to = reinterpret_cast<__m256i*>(pixels + tail.offset);
       const __m256i there = _mm256_loadu_si256(to);
-      const __m256i mixed = CombineAvx2(there, FourGroups(planes + tail.offset / 8, stride), op);
-      _mm256_storeu_si256(to, _mm256_blendv_epi8(there, mixed, keep));
+      const __m256i saved = FourGroups(planes + tail.offset / 8, stride);
+      _mm256_storeu_si256(to, _mm256_blendv_epi8(there, saved, keep));
     }
   }
 }
@@ -273,7 +234,6 @@ WidePlan PlanWide(bool saving, const Surface& surface, int x, int y, int stride,
 // Columns [First, Last) of the image lie on the surface (inside the clip); image column c is
 // Line[x + c], and the surface's row is Line[0] to Line[LineWidth - 1]. The Wide groups from
 // the first whole one on are drawn already, and so is all after them with a Tail chunk.
-template <PlaneOp op>
 void DrawRow(uint8_t* line, int lineWidth, int x, const uint8_t* planes, int stride, int first,
              int last, int wide, bool tail) {
   // A group the edge cuts: where its eight pixels are all on the surface's row, the word is
@@ -285,12 +245,11 @@ void DrawRow(uint8_t* line, int lineWidth, int x, const uint8_t* planes, int str
     if (at >= 0 && at + 8 <= lineWidth) {
       const uint64_t there = LoadPixels(line + at);
       const uint64_t mask = ColumnMask(from - 8 * group, to - 8 * group);
-      StorePixels(line + at, (there & ~mask) | (Combine<op>(there, word) & mask));
+      StorePixels(line + at, (there & ~mask) | (word & mask));
       return;
     }
     for (int c = from; c < to; ++c) {
-      const uint64_t saved = word >> (8 * (c - 8 * group)) & 0xFF;
-      line[x + c] = static_cast<uint8_t>(Combine<op>(line[x + c], saved));
+      line[x + c] = static_cast<uint8_t>(word >> (8 * (c - 8 * group)));
     }
   };
   const int whole1 = GroupAtOrAfter(first), whole2 = last / 8;  // groups wholly visible
@@ -301,14 +260,11 @@ void DrawRow(uint8_t* line, int lineWidth, int x, const uint8_t* planes, int str
   if (8 * whole1 > first) cut(whole1 - 1);
   if (tail) return;
   for (int group = whole1 + wide; group < whole2; ++group) {
-    const uint64_t saved = Expand(planes + group, stride);
-    uint8_t* at = line + x + 8 * group;
-    StorePixels(at, op == PlaneOp::Copy ? saved : Combine<op>(LoadPixels(at), saved));
+    StorePixels(line + x + 8 * group, Expand(planes + group, stride));
   }
   if (8 * whole2 < last) cut(whole2);
 }
 
-template <PlaneOp op>
 void DrawRows(const Surface& surface, int x, int y, int width, int top, int bottom, int first,
               int last, const uint8_t* planes) {
   const int stride = PlaneBytes(width);
@@ -316,13 +272,13 @@ void DrawRows(const Surface& surface, int x, int y, int width, int top, int bott
 #ifdef ENTRYBOX_AVX2
   if (plan.Any()) {
     ExpandAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
-               stride, bottom - top, plan.wide, plan.tail, op);
+               stride, bottom - top, plan.wide, plan.tail);
   }
 #endif
   for (int r = top; r < bottom; ++r) {
     uint8_t* line = surface.pixels + static_cast<long>(y + r) * surface.pitch;
-    DrawRow<op>(line, surface.width, x, planes + static_cast<long>(r) * 4 * stride, stride, first,
-                last, plan.wide, plan.tail.offset >= 0);
+    DrawRow(line, surface.width, x, planes + static_cast<long>(r) * 4 * stride, stride, first, last,
+            plan.wide, plan.tail.offset >= 0);
   }
 }
 
@@ -376,23 +332,12 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
 }
 
 void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, int width,
-                   int height, const uint8_t* planes, PlaneOp op) {
+                   int height, const uint8_t* planes) {
   const ClipRect c = ClipToSurface(surface, clip);
   const int first = std::max(0, c.x1 - x), last = std::min(width, c.x2 + 1 - x);
   const int top = std::max(0, c.y1 - y), bottom = std::min(height, c.y2 + 1 - y);
   if (first >= last || top >= bottom) return;
-  switch (op) {
-    case PlaneOp::Copy:
-      return DrawRows<PlaneOp::Copy>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::Xor:
-      return DrawRows<PlaneOp::Xor>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::Or:
-      return DrawRows<PlaneOp::Or>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::And:
-      return DrawRows<PlaneOp::And>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::Not:
-      return DrawRows<PlaneOp::Not>(surface, x, y, width, top, bottom, first, last, planes);
-  }
+  DrawRows(surface, x, y, width, top, bottom, first, last, planes);
 }
 
 void AllowWideBitPlanes(bool allow) {

@@ -435,6 +435,32 @@ TEST(GraphImage, GetImageThenPutImageRestoresWhatWasScribbledOver) {
   }
 }
 
+TEST(GraphImage, PutImageRefusesEveryModeButCopy) {
+  static const uint16_t kModes[] = {CopyPut, 1, 2, 3, 4, 5, 0xFFFF};
+  static int16_t results[std::size(kModes)];
+  static PalettePng screens[std::size(kModes)];
+  static std::vector<uint8_t> image;
+  Play(+[] {
+    StartGraphics();
+    image.assign(ImageSize(0, 0, 7, 0), 0);
+    GetImage(0, 0, 7, 0, image.data());  // eight black pixels
+    for (size_t i = 0; i < std::size(kModes); ++i) {
+      SetFillStyle(SolidFill, 9);
+      Bar(0, 0, 7, 0);
+      PutImage(0, 0, image.data(), kModes[i]);
+      results[i] = GraphResult();
+      screens[i] = TakeScreenShot();
+    }
+  });
+  for (size_t i = 0; i < std::size(kModes); ++i) {
+    SCOPED_TRACE(kModes[i]);
+    PalettePng expected = FilledScreen(0);
+    if (kModes[i] != CopyPut) PaintRect(expected, 0, 0, 7, 0, 9);  // left as it was
+    EXPECT_EQ(results[i], kModes[i] == CopyPut ? grOk : grError);
+    EXPECT_TRUE(SameScreen("graph_image_modes", screens[i], expected));
+  }
+}
+
 TEST(GraphImage, PutImagePartlyOffTheScreenDrawsThePartOnIt) {
   PalettePng before{};
   std::vector<uint8_t> buffer{};
