@@ -337,19 +337,6 @@ void Rectangle(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   Line(X1, Y2, X1, Y1);
 }
 
-void PutPixel(int16_t X, int16_t Y, uint16_t Color) {
-  RequireGraphics();
-  RasterPixel(VideoSurface(), Viewport(), X, Y, static_cast<uint8_t>(Color & 15));
-  VideoChanged();
-}
-
-uint16_t GetPixel(int16_t X, int16_t Y) {
-  RequireGraphics();
-  const Surface screen = VideoSurface();
-  if (X < 0 || Y < 0 || X >= screen.width || Y >= screen.height) return 0;
-  return screen.pixels[Y * screen.pitch + X];
-}
-
 void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
   RequireGraphics();
   if (TextString.Length() == 0) return;
@@ -362,16 +349,6 @@ void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
                    kStrokeScales[kernel.charSize], kernel.colour);
   }
   VideoChanged();
-}
-
-int16_t GetMaxX() {
-  RequireGraphics();
-  return static_cast<int16_t>(VideoSurface().width - 1);
-}
-
-int16_t GetMaxY() {
-  RequireGraphics();
-  return static_cast<int16_t>(VideoSurface().height - 1);
 }
 
 //=== Images =====================================================================================

@@ -69,10 +69,6 @@ void Bar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 void Line(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 // The outline of the rectangle as four lines.
 void Rectangle(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
-// One pixel in Color.
-void PutPixel(int16_t X, int16_t Y, uint16_t Color);
-// The colour number of one pixel (0 outside the screen).
-uint16_t GetPixel(int16_t X, int16_t Y);
 // Text in the drawing colour with its top-left corner at (X, Y).
 void OutTextXY(int16_t X, int16_t Y, const PString& TextString);
 
@@ -84,10 +80,6 @@ void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap);
 // BitBlt is CopyPut. Any other mode is refused: nothing is drawn and the result is grError,
 // where a copy in its place would draw another picture than the one asked for, unannounced.
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt);
-
-// The largest x and y of the screen.
-int16_t GetMaxX();
-int16_t GetMaxY();
 
 // The kernel before InitGraph: nothing loaded, graphics off (the screen is left as it is).
 void GraphReset();
