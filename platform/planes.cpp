@@ -12,8 +12,6 @@
 
 namespace {
 
-bool wideAllowed = true;  // AllowWideBitPlanes
-
 // Rounds a group boundary up: the first group that starts at or after Column.
 int GroupAtOrAfter(int column) {
   return (column + 7) / 8;
@@ -50,10 +48,10 @@ struct TailChunk {
 
 //--- Thirty-two pixels in an AVX2 register ----------------------------------------------------
 
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
 
 bool HasAvx2() {
-  return CpuHasAvx2() && wideAllowed;
+  return UsableVectors() >= Vectors::Avx2;
 }
 
 // 0xFF in the bytes [From, To) of a register, 0 elsewhere.
@@ -178,7 +176,7 @@ __attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, con
 
 // How many of the groups [From, To) go through AVX2, from From on; the rest go by words.
 int WideGroups(int from, int to) {
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
   if (HasAvx2() && to > from) return (to - from) / 4 * 4;
 #endif
   (void)from, (void)to;
@@ -193,7 +191,7 @@ int WideGroups(int from, int to) {
 // not drawn yet.
 TailChunk TailFor(bool saving, int x, int lineWidth, int stride, int whole1, int wide, int last) {
   TailChunk tail;
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
   const int start = stride - 4, done = 8 * (whole1 + wide);
   if (!HasAvx2() || whole1 >= last / 8 || start < whole1 || whole1 + wide < start || done >= last ||
       x + 8 * stride > lineWidth) {
@@ -269,7 +267,7 @@ void DrawRows(const Surface& surface, int x, int y, int width, int top, int bott
               int last, const uint8_t* planes) {
   const int stride = PlaneBytes(width);
   const WidePlan plan = PlanWide(false, surface, x, y, stride, first, last, top);
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
   if (plan.Any()) {
     ExpandAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
                stride, bottom - top, plan.wide, plan.tail);
@@ -292,7 +290,7 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
   const bool visible = first < last && top < bottom;
   const WidePlan plan =
       visible ? PlanWide(true, surface, x, y, stride, first, last, top) : WidePlan{};
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
   if (plan.Any()) {
     GatherAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
                stride, bottom - top, plan.wide, plan.tail);
@@ -338,8 +336,4 @@ void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, i
   const int top = std::max(0, c.y1 - y), bottom = std::min(height, c.y2 + 1 - y);
   if (first >= last || top >= bottom) return;
   DrawRows(surface, x, y, width, top, bottom, first, last, planes);
-}
-
-void AllowWideBitPlanes(bool allow) {
-  wideAllowed = allow;
 }

@@ -22,8 +22,3 @@ void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, 
 // place of what is there, only inside Clip.
 void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, int width,
                    int height, const uint8_t* planes);
-
-// Whether the conversions may take the processor's wide (AVX2) paths where it has them; on
-// unless turned off. The word-at-a-time paths give the same pixels, and the tests check that
-// by turning the wide ones off.
-void AllowWideBitPlanes(bool allow);

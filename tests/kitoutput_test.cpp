@@ -255,8 +255,8 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   }
 }
 
-// The wide paths where the processor has them, then the plain paths alone.
-using FrameScalerPaths = WidePaths<AllowWideFrameScaling>;
+// Every kind of path the processor has, then the plain paths alone.
+using FrameScalerPaths = WidePaths;
 
 TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
@@ -292,7 +292,7 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false), WideOrPlain);
+INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::ValuesIn(KindsOfPath()), KindName);
 
 // ---- Standard output -------------------------------------------------------------------
 

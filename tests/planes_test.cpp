@@ -57,8 +57,8 @@ const int kWidths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 33, 37, 40, 64, 130};
 const int kYs[] = {-4, -1, 0, 3, 10, 11};
 const int kHeights[] = {1, 2, 5, 17};
 
-// The wide paths where the processor has them, then the word-at-a-time paths alone.
-using BitPlanes = WidePaths<AllowWideBitPlanes>;
+// Every kind of path the processor has, then the word-at-a-time paths alone.
+using BitPlanes = WidePaths;
 
 // A 74 x 2 image: nine groups of the same eight pixels and two more in each row, and its planes
 // worked out by hand (plane p holds bit p of each colour, the leftmost pixel in bit 7).
@@ -148,6 +148,6 @@ TEST_P(BitPlanes, DrawnPlanesReplaceEachVisiblePixelAndTouchNothingElse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, BitPlanes, testing::Values(true, false), WideOrPlain);
+INSTANTIATE_TEST_SUITE_P(Paths, BitPlanes, testing::ValuesIn(KindsOfPath()), KindName);
 
 }  // namespace

@@ -39,16 +39,14 @@ FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool 
 
 namespace {
 
-bool wideAllowed = true;  // AllowWideFrameScaling
-
 void Store(uint32_t* at, uint64_t two) {
   std::memcpy(at, &two, sizeof two);
 }
 
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
 
 bool HasAvx2() {
-  return CpuHasAvx2() && wideAllowed;
+  return UsableVectors() >= Vectors::Avx2;
 }
 
 // Eight colour numbers at From as eight output pixels: the 16 colours sit in two registers of
@@ -118,7 +116,7 @@ void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
     int copied = 1;
     if (s <= 2) {
       int x = 0;
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
       if (HasAvx2()) x = ScaleRowAvx2(from, count, colours, row, s, outPitch);
 #endif
       copied = s;
@@ -140,8 +138,4 @@ void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
       std::memcpy(row + static_cast<std::ptrdiff_t>(copy) * outPitch, row, rowPixels * 4);
     }
   }
-}
-
-void AllowWideFrameScaling(bool allow) {
-  wideAllowed = allow;
 }
