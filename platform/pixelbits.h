@@ -40,7 +40,3 @@ inline uint64_t LoadPixels(const uint8_t* at) {
 inline void StorePixels(uint8_t* at, uint64_t word) {
   std::memcpy(at, &word, sizeof word);
 }
-// A number as four bytes anywhere, byte 0 lowest.
-inline void StoreU32(uint8_t* at, int value) {
-  std::memcpy(at, &value, sizeof value);
-}
