@@ -129,6 +129,35 @@ void BM_WordStoresWholeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WordStoresWholeFrame)->ArgName("scale")->DenseRange(1, 4);
 
+#ifdef ENTRYBOX_X86_VECTORS
+ENTRYBOX_TARGET_AVX512 void StoreAvx512(uint8_t* to, size_t bytes) {
+  const __m512i v = _mm512_set1_epi8(0x5A);
+  for (size_t i = 0; i < bytes; i += 64) _mm512_store_si512(to + i, v);
+}
+ENTRYBOX_TARGET_AVX2 void StoreAvx2(uint8_t* to, size_t bytes) {
+  const __m256i v = _mm256_set1_epi8(0x5A);
+  for (size_t i = 0; i < bytes; i += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(to + i), v);
+}
+
+// The same bytes stored a register at a time, as wide as the run's paths are: the floor of code
+// that writes its output through the caches, which fetch each line before it is written, where
+// memset's rep stosb writes whole lines without fetching them.
+void BM_VectorStoresWholeFrame(benchmark::State& state) {
+  const PageBuffer& to = Output(static_cast<int>(state.range(0)));
+  const bool avx512 = CpuVectors() == Vectors::Avx512;
+  for (auto _ : state) {
+    if (avx512) {
+      StoreAvx512(to.data(), to.size());
+    } else {
+      StoreAvx2(to.data(), to.size());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * to.size());
+}
+BENCHMARK(BM_VectorStoresWholeFrame)->ArgName("scale")->DenseRange(1, 4);
+#endif
+
 #ifdef __SSE2__
 // The same bytes written with non-temporal stores, which go past the caches to memory: what a
 // scaler that wrote its output that way would cost at best.

@@ -50,6 +50,7 @@ awk '
     f = "BM_ScaleWholeFrame/scale:" scale
     pair("frame scaler, scale " scale, f "/plain:0", "BM_MemsetWholeFrame/scale:" scale, "memset of the output")
     pair("frame scaler, scale " scale, f "/plain:0", "BM_MemcpyWholeFrame/scale:" scale, "memcpy of the output")
+    pair("frame scaler, scale " scale, f "/plain:0", "BM_VectorStoresWholeFrame/scale:" scale, "vector stores of it")
     pair("frame scaler, scale " scale, f "/plain:0", "BM_StreamWholeFrame/scale:" scale, "non-temporal stores of it")
     pair("frame scaler, plain path, scale " scale, f "/plain:1", "BM_MemsetWholeFrame/scale:" scale, "memset of the output")
     pair("frame scaler, plain path, scale " scale, f "/plain:1", "BM_WordStoresWholeFrame/scale:" scale, "64-bit stores of it")
