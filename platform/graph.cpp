@@ -337,19 +337,6 @@ void Rectangle(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   Line(X1, Y2, X1, Y1);
 }
 
-void PutPixel(int16_t X, int16_t Y, uint16_t Color) {
-  RequireGraphics();
-  RasterPixel(VideoSurface(), Viewport(), X, Y, static_cast<uint8_t>(Color & 15));
-  VideoChanged();
-}
-
-uint16_t GetPixel(int16_t X, int16_t Y) {
-  RequireGraphics();
-  const Surface screen = VideoSurface();
-  if (X < 0 || Y < 0 || X >= screen.width || Y >= screen.height) return 0;
-  return screen.pixels[Y * screen.pitch + X];
-}
-
 void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
   RequireGraphics();
   if (TextString.Length() == 0) return;
@@ -364,16 +351,6 @@ void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
   VideoChanged();
 }
 
-int16_t GetMaxX() {
-  RequireGraphics();
-  return static_cast<int16_t>(VideoSurface().width - 1);
-}
-
-int16_t GetMaxY() {
-  RequireGraphics();
-  return static_cast<int16_t>(VideoSurface().height - 1);
-}
-
 //=== Images =====================================================================================
 
 namespace {
@@ -381,21 +358,6 @@ namespace {
 // A saved image: width - 1, height - 1 and a reserved word, then the rectangle's bit planes,
 // four a row (planes.h).
 constexpr int kImageHeaderBytes = 6;
-
-PlaneOp PlaneOpFor(uint16_t bitBlt) {
-  switch (bitBlt) {
-    case XorPut:
-      return PlaneOp::Xor;
-    case OrPut:
-      return PlaneOp::Or;
-    case AndPut:
-      return PlaneOp::And;
-    case NotPut:
-      return PlaneOp::Not;
-    default:
-      return PlaneOp::Copy;
-  }
-}
 
 }  // namespace
 
@@ -424,10 +386,13 @@ void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap) {
 
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   RequireGraphics();
+  if (BitBlt != CopyPut) {
+    kernel.result = grError;
+    return;
+  }
   const uint8_t* in = static_cast<const uint8_t*>(BitMap);
   const std::span<const uint8_t> header(in, kImageHeaderBytes);
   const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
-  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes,
-                PlaneOpFor(BitBlt));
+  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes);
   VideoChanged();
 }

@@ -294,8 +294,8 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   }
 }
 
-// The wide paths where the processor has them, then the plain paths alone.
-using FrameScalerPaths = WidePaths<AllowWideFrameScaling>;
+// Every kind of path the processor has, then the plain paths alone.
+using FrameScalerPaths = WidePaths;
 
 TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
@@ -308,7 +308,9 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u + i * 0x010101u;
   const FrameBox kBoxes[] = {
       {0, 0, 37, 2}, {1, 0, 36, 2}, {3, 1, 17, 1}, {8, 0, 8, 2}, {30, 0, 7, 2}};
-  for (const int scale : {1, 2, 3, 4}) {
+  // Scales 1 to 4 have paths of their own, up to 8 the wide paths take them, and above that
+  // only the plain path.
+  for (const int scale : {1, 2, 3, 4, 5, 8, 9}) {
     for (const FrameBox& box : kBoxes) {
       const int outWidth = kWidth * scale + 5, outHeight = kHeight * scale + 1;
       ScaledOutput output(outWidth, outHeight, outWidth + 3);
@@ -331,6 +333,6 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false), WideOrPlain);
+INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::ValuesIn(KindsOfPath()), KindName);
 
 }  // namespace
