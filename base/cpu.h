@@ -36,9 +36,9 @@
 // The kinds of path, narrowest first: 64-bit words, AVX2 (256-bit registers), AVX-512 with its
 // byte and word instructions and its narrower registers (512-bit registers, a mask for every
 // byte).
-enum class Vectors { Plain, Avx2, Avx512 };
+enum class Vectors { kPlain, kAvx2, kAvx512 };
 
-// The widest kind the processor has (asked once); Plain where ENTRYBOX_X86_VECTORS is not
+// The widest kind the processor has (asked once); kPlain where ENTRYBOX_X86_VECTORS is not
 // defined.
 inline Vectors CpuVectors() {
 #ifdef ENTRYBOX_X86_VECTORS
@@ -53,17 +53,17 @@ inline Vectors CpuVectors() {
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vl");
 #endif
-    return avx2 && avx512 ? Vectors::Avx512 : avx2 ? Vectors::Avx2 : Vectors::Plain;
+    return avx2 && avx512 ? Vectors::kAvx512 : avx2 ? Vectors::kAvx2 : Vectors::kPlain;
   }();
   return widest;
 #else
-  return Vectors::Plain;
+  return Vectors::kPlain;
 #endif
 }
 
 // The limit LimitVectors sets: none at first.
 inline Vectors& VectorLimit() {
-  static Vectors limit = Vectors::Avx512;
+  static Vectors limit = Vectors::kAvx512;
   return limit;
 }
 // Lets the wide paths take at most Widest from now on. Every kind gives the same pixels; the

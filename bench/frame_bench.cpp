@@ -78,7 +78,7 @@ std::vector<uint8_t> ScrambledScreen() {
 // plain one (Plain = 1), which is what runs where there is no AVX2.
 void BM_ScaleWholeFrame(benchmark::State& state) {
   const int scale = static_cast<int>(state.range(0));
-  if (state.range(1) != 0) LimitVectors(Vectors::Plain);
+  if (state.range(1) != 0) LimitVectors(Vectors::kPlain);
   const std::vector<uint8_t> shown = ScrambledScreen();
   const PageBuffer& out = Output(scale);
   for (auto _ : state) {
@@ -86,7 +86,7 @@ void BM_ScaleWholeFrame(benchmark::State& state) {
                Colours(), out.As<uint32_t>(), kWidth * scale, kHeight * scale, kWidth * scale);
     benchmark::ClobberMemory();
   }
-  LimitVectors(Vectors::Avx512);
+  LimitVectors(Vectors::kAvx512);
   state.SetBytesProcessed(state.iterations() * out.Size());
 }
 BENCHMARK(BM_ScaleWholeFrame)->ArgNames({"scale", "plain"})->ArgsProduct({{1, 2, 3, 4}, {0, 1}});
@@ -144,7 +144,7 @@ ENTRYBOX_TARGET_AVX2 void StoreAvx2(uint8_t* to, size_t bytes) {
 // memset's rep stosb writes whole lines without fetching them.
 void BM_VectorStoresWholeFrame(benchmark::State& state) {
   const PageBuffer& to = Output(static_cast<int>(state.range(0)));
-  const bool avx512 = CpuVectors() == Vectors::Avx512;
+  const bool avx512 = CpuVectors() == Vectors::kAvx512;
   for (auto _ : state) {
     if (avx512) {
       StoreAvx512(to.Data(), to.Size());

@@ -9,11 +9,11 @@ namespace {
 
 const char* VectorsName(Vectors vectors) {
   switch (vectors) {
-    case Vectors::Avx512:
+    case Vectors::kAvx512:
       return "AVX-512";
-    case Vectors::Avx2:
+    case Vectors::kAvx2:
       return "AVX2";
-    case Vectors::Plain:
+    case Vectors::kPlain:
       break;
   }
   return "64-bit words";

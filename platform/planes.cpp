@@ -298,8 +298,8 @@ using DrawKernel = void (*)(uint8_t*, const uint8_t*, const Rows&, const Span&);
 SaveKernel SaveKernelFor([[maybe_unused]] const Span& span) {
 #ifdef ENTRYBOX_X86_VECTORS
   const Vectors widest = UsableVectors();
-  if (widest >= Vectors::Avx512 && span.groups >= 8) return SaveAvx512;
-  if (widest >= Vectors::Avx2 && span.groups >= 4) return SaveAvx2;
+  if (widest >= Vectors::kAvx512 && span.groups >= 8) return SaveAvx512;
+  if (widest >= Vectors::kAvx2 && span.groups >= 4) return SaveAvx2;
 #endif
   return SaveWords;
 }
@@ -307,8 +307,8 @@ SaveKernel SaveKernelFor([[maybe_unused]] const Span& span) {
 DrawKernel DrawKernelFor([[maybe_unused]] const Span& span) {
 #ifdef ENTRYBOX_X86_VECTORS
   const Vectors widest = UsableVectors();
-  if (widest >= Vectors::Avx512 && span.groups >= 8) return DrawAvx512;
-  if (widest >= Vectors::Avx2 && span.groups >= 4) return DrawAvx2;
+  if (widest >= Vectors::kAvx512 && span.groups >= 8) return DrawAvx512;
+  if (widest >= Vectors::kAvx2 && span.groups >= 4) return DrawAvx2;
 #endif
   return DrawWords;
 }

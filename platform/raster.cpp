@@ -155,11 +155,11 @@ void RasterFill(const Surface& surface, const ClipRect& clip, int x1, int y1, in
   for (int i = 0; i < 8; ++i) words[i] = PatternWord(pattern[i], x1, colour, background);
 #ifdef ENTRYBOX_X86_VECTORS
   switch (UsableVectors()) {
-    case Vectors::Avx512:
+    case Vectors::kAvx512:
       return FillRowsAvx512(surface, x1, y1, y2, count, words);
-    case Vectors::Avx2:
+    case Vectors::kAvx2:
       return FillRowsAvx2(surface, x1, y1, y2, count, words);
-    case Vectors::Plain:
+    case Vectors::kPlain:
       break;
   }
 #endif

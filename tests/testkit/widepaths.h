@@ -13,13 +13,13 @@
 class WidePaths : public testing::TestWithParam<Vectors> {
  protected:
   void SetUp() override { LimitVectors(GetParam()); }
-  void TearDown() override { LimitVectors(Vectors::Avx512); }
+  void TearDown() override { LimitVectors(Vectors::kAvx512); }
 };
 
 // The kinds this processor has: the values to instantiate WidePaths' tests with.
 inline std::vector<Vectors> KindsOfPath() {
   std::vector<Vectors> kinds;
-  for (const Vectors kind : {Vectors::Avx512, Vectors::Avx2, Vectors::Plain}) {
+  for (const Vectors kind : {Vectors::kAvx512, Vectors::kAvx2, Vectors::kPlain}) {
     if (kind <= CpuVectors()) kinds.push_back(kind);
   }
   return kinds;
@@ -28,11 +28,11 @@ inline std::vector<Vectors> KindsOfPath() {
 // The runs' names: "avx512", "avx2" and "plain".
 inline std::string KindName(const testing::TestParamInfo<Vectors>& info) {
   switch (info.param) {
-    case Vectors::Avx512:
+    case Vectors::kAvx512:
       return "avx512";
-    case Vectors::Avx2:
+    case Vectors::kAvx2:
       return "avx2";
-    case Vectors::Plain:
+    case Vectors::kPlain:
       break;
   }
   return "plain";

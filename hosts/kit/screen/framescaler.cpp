@@ -289,9 +289,9 @@ void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
       s};
   WithScale(s, [&]<int kScale>() {
 #ifdef ENTRYBOX_X86_VECTORS
-    const Vectors widest = s <= kMaxWideScale ? UsableVectors() : Vectors::Plain;
-    if (widest == Vectors::Avx512) return ScaleAvx512<kScale>(rows, colours);
-    if (widest == Vectors::Avx2) return ScaleAvx2<kScale>(rows, colours);
+    const Vectors widest = s <= kMaxWideScale ? UsableVectors() : Vectors::kPlain;
+    if (widest == Vectors::kAvx512) return ScaleAvx512<kScale>(rows, colours);
+    if (widest == Vectors::kAvx2) return ScaleAvx2<kScale>(rows, colours);
 #endif
     ScalePlain<kScale>(rows, colours);
   });
