@@ -252,7 +252,7 @@ TEST(PcKeyboard, KeysWithoutACharacterAndTheirShiftCtrlAltEntries) {
       {hid::kEnd, "0/4F", "0/4F", "0/75", ""},
       {hid::kDown, "0/50", "0/50", "", ""},
       {hid::kPageDown, "0/51", "0/51", "0/76", ""},
-      {hid::kInsert, "0/52", "0/52", "", ""},
+      {hid::kInsert, "0/52", "paste", "", ""},
       {hid::kDelete, "0/53", "0/53", "", ""},
       {hid::kEnter, "13/1C", "13/1C", "10/1C", "toggle"},
       {hid::kKeypadEnter, "13/1C", "13/1C", "10/1C", "toggle"},
@@ -380,7 +380,7 @@ TEST(PcKeyboard, LeftAltGivesScanCodesOnlyAndDropsTheText) {
   });
 }
 
-TEST(PcKeyboard, BreakFullscreenModifiersAndRepeat) {
+TEST(PcKeyboard, BreakFullscreenPasteModifiersAndRepeat) {
   ExpectAll({
       {"Ctrl+Pause", {Down(K(hid::kPause, kCtrl)), Repeat(K(hid::kPause, kCtrl))}, "break"},
       {"right Ctrl+ScrollLock", {Down(K(hid::kScrollLock, kModRightCtrl))}, "break"},
@@ -389,6 +389,10 @@ TEST(PcKeyboard, BreakFullscreenModifiersAndRepeat) {
        ""},
       {"Alt+Enter, held", {Down(K(hid::kEnter, kAlt)), Repeat(K(hid::kEnter, kAlt))}, "toggle"},
       {"PrintScreen, held", {Down(K(hid::kPrintScreen)), Repeat(K(hid::kPrintScreen))}, "print"},
+      {"Shift+Insert, held, pastes once; Shift with the keypad's Insert types 0",
+       {Down(K(hid::kInsert, kShift)), Repeat(K(hid::kInsert, kShift)),
+        Down(K(hid::kKeypad0, kShift)), Text("0")},
+       "paste 48/52"},
       {"lone modifiers and locks",
        {Down(K(hid::kLeftShift, kShift)), Down(K(hid::kRightShift, kModShift)),
         Down(K(hid::kRightCtrl, kModRightCtrl)), Down(K(hid::kRightAlt, kAltGr)),

@@ -250,6 +250,8 @@ class WindowHost : public Host {
         case KeyAction::Kind::kToggleFullscreen:
           screen_.ToggleFullscreen();
           break;
+        case KeyAction::Kind::kPaste:
+          break;  // the window does not paste yet
         case KeyAction::Kind::kPrintScreen: {
           const std::string path = session_.shots.Take();
           if (!path.empty() && session_.recorder) {
