@@ -1,5 +1,6 @@
 // The page's budgets, measured in Debian's Chromium and printed beside their limits: the
-// transfer (every file of the page gzipped, and what the page's server sent the browser), the
+// transfer (every file of the page gzipped, its manifest, icons and service worker included,
+// and what the page's server sent the browser), the
 // first frame after navigation against the same browser showing a static page with that frame
 // as a PNG (medians of 15 navigations each, taken in turns in one run after one of each), and
 // the main thread's share while the cursor blinks.
@@ -48,14 +49,16 @@ function verdict(ok) {
 const webDir = process.env.ENTRYBOX_WEB_DIR;
 let total = 0;
 console.log('transfer (gzip -9):');
-for (const file of ['entrybox.html', 'entrybox.js', 'entrybox.wasm']) {
+for (const file of ['entrybox.html', 'entrybox.js', 'entrybox.wasm', 'entrybox.webmanifest',
+                    'entrybox-sw.js', 'entrybox-48.png', 'entrybox-64.png', 'entrybox-128.png',
+                    'entrybox-256.png']) {
   const bytes = fs.readFileSync(path.join(webDir, file));
   const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
   total += gzipped;
-  console.log(`  ${file.padEnd(14)} ${String(bytes.length).padStart(8)} B  ${String(gzipped).padStart(7)} B gzipped`);
+  console.log(`  ${file.padEnd(20)} ${String(bytes.length).padStart(8)} B  ${String(gzipped).padStart(7)} B gzipped`);
 }
-console.log(`  total ${(total / 1024).toFixed(1)} KiB gzipped; budget 150 KiB, goal 100 KiB: ` +
-            verdict(total <= 150 * 1024));
+console.log(`  total ${(total / 1024).toFixed(1)} KiB gzipped; budget 100 KiB: ` +
+            verdict(total <= 100 * 1024));
 let fileTotal = 0;
 for (const file of ['entrybox-file.html', 'entrybox-file.js']) {
   fileTotal += zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), {level: 9}).length;

@@ -1,7 +1,7 @@
 // The page side of the browser host: the clock, the waits, the canvas and its fit to the
 // viewport, the keyboard's events, the text of a phone's soft keyboard or an input method, the
 // on-screen keys, paste, full screen, what the screen says (for a screen reader), the
-// speaker's Web Audio output and the exact test mode, as the entrybox_*
+// speaker's Web Audio output, the service worker and the exact test mode, as the entrybox_*
 // functions the C++ host (webhost.cpp) calls. Linked in with --js-library; the text screen is
 // prelude.js's.
 //
@@ -265,6 +265,16 @@ mergeInto(LibraryManager.library, {
       if (!document.fullscreenEnabled) document.getElementById('fullscreen').hidden = true;
     },
 
+    // The service worker, which keeps the page's files for a start without the network; it is
+    // asked for once the first frame is out, so that it never delays it. A page opened from a
+    // file has none.
+    startWorker: function() {
+      if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+      setTimeout(function() {
+        navigator.serviceWorker.register('entrybox-sw.js').catch(function() {});
+      }, 0);
+    },
+
     onKeyUp: function(event) {
       Page.key(event, false);
     },
@@ -404,7 +414,10 @@ mergeInto(LibraryManager.library, {
   entrybox_present: function(rgba, x, y, w, h) {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4);
     Page.context.putImageData(new ImageData(pixels, 640, 480), 0, 0, x, y, w, h);
-    if (Page.state.firstFrame === undefined) Page.state.firstFrame = performance.now();
+    if (Page.state.firstFrame === undefined) {
+      Page.state.firstFrame = performance.now();
+      Page.startWorker();
+    }
   },
 
   entrybox_toggle_fullscreen__deps: ['$Page'],
