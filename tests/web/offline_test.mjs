@@ -167,11 +167,16 @@ test('a new build is a new worker that replaces the old build\'s cache', async (
   }
 });
 
-test('the page opened from a file names no manifest and reports no error', async () => {
+test('the page opened from a file names no manifest, icon or preload, and reports no error',
+     async () => {
   const file = path.join(webDir, 'entrybox-file.html');
   const {page, errors} = await openLive(browser, pathToFileURL(file).href);
   try {
-    assert.equal(await page.$('link[rel=manifest]'), null);
+    // Its WebAssembly is inside entrybox-file.js: a file has nothing of the web app's, and
+    // nothing to fetch beside the script.
+    for (const rel of ['manifest', 'apple-touch-icon', 'preload']) {
+      assert.equal(await page.$(`link[rel=${rel}]`), null, rel);
+    }
     await new Promise((resolve) => setTimeout(resolve, 200));
     assert.deepEqual(errors, []);
   } finally {
