@@ -14,12 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bios.h"
@@ -28,6 +30,7 @@
 #include "platform/formats/fontfile.h"
 #include "platform/formats/littleendian.h"
 #include "platform/glyphs.h"
+#include "platform/hostcall.h"
 #include "platform/planes.h"
 #include "platform/raster.h"
 #include "platform/video.h"
@@ -315,12 +318,46 @@ ClipRect Viewport() {
   return WholeSurface(VideoSurface());
 }
 
+// Tells the watcher of the screen's text, if there is one, that the rectangle was painted over.
+void TellPainted(int x1, int y1, int x2, int y2) {
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) {
+    watcher->AreaPainted(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  }
+}
+
+// Tells the watcher of the screen's text, if there is one, that Text was drawn at (X, Y) in the
+// current font: its box from there, as wide as the characters advance and as tall as the font.
+void TellText(int x, int y, std::string_view text) {
+  ScreenTextWatcher* watcher = CurrentTextWatcher();
+  if (!watcher) return;
+  const LoadedFont& loaded = kernel.fonts[kernel.font];
+  int width = 0, height = 0;
+  if (kernel.font == DefaultFont || !loaded.font) {
+    const int size = std::max<int>(kernel.charSize, 1);
+    width = 8 * size * static_cast<int>(text.size());
+    height = 8 * size;
+  } else {
+    const StrokeFont& font = *loaded.font;
+    const StrokeScale& scale = kStrokeScales[kernel.charSize];
+    int advance = 0;
+    for (const char c : text) {
+      if (const StrokeGlyph* glyph = font.Find(static_cast<unsigned char>(c))) {
+        advance += glyph->advance;
+      }
+    }
+    width = ScaleRounded(advance, scale.mulX, scale.divX);
+    height = ScaleRounded(font.descent - font.top, scale.mulY, scale.divY) + 1;
+  }
+  if (width > 0 && height > 0) watcher->TextDrawn(x, y, width, height, text);
+}
+
 }  // namespace
 
 void Bar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   RequireGraphics();
   RasterFill(VideoSurface(), Viewport(), X1, Y1, X2, Y2, kPatterns[kernel.fillPattern],
              kernel.fillColour, 0);
+  TellPainted(X1, Y1, X2, Y2);
   VideoChanged();
 }
 
@@ -348,6 +385,7 @@ void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
     DrawStrokeText(VideoSurface(), Viewport(), X, Y, TextString.View(), *loaded.font,
                    kStrokeScales[kernel.charSize], kernel.colour);
   }
+  TellText(X, Y, TextString.View());
   VideoChanged();
 }
 
@@ -394,5 +432,6 @@ void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   const std::span<const uint8_t> header(in, kImageHeaderBytes);
   const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
   DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes);
+  TellPainted(X, Y, X + width - 1, Y + height - 1);
   VideoChanged();
 }

@@ -129,6 +129,7 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"key Alt-Esc", "enters nothing for 'Alt-Esc'"},
       {"key Break", "enters nothing for 'Break'"},
       {"key PrintScreen", "enters nothing for 'PrintScreen'"},
+      {"key Shift-Insert", "enters nothing for 'Shift-Insert'"},
       {"key Alt-Enter", "enters nothing for 'Alt-Enter'"},
       {"key # a comment", "key needs a key name"},
       {"code", "code needs a character code"},

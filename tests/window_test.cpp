@@ -693,6 +693,92 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   EXPECT_FALSE(std::filesystem::exists(d + "/r.play"));
 }
 
+// ---- Pasting --------------------------------------------------------------------------------
+
+struct PasteCase {
+  const char* name;
+  const char* selection;                          // the X selection xclip holds
+  const char* text;                               // what it holds
+  std::vector<std::vector<std::string>> xdotool;  // what pastes it (or does not)
+  std::vector<std::string> keys;                  // the keys the headless runner gets for it
+  const char* says;                               // the line on standard error, "" for none
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PasteTest : public WindowTest, public testing::WithParamInterface<PasteCase> {};
+
+// The runner's lines that type Text a key at a time.
+std::vector<std::string> TypeEach(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) keys.push_back(c == ' ' ? "key Space" : std::string("type ") + c);
+  return keys;
+}
+
+// A paste types the selection's text, line break and all, at the pace the box reads it: the
+// result screen is the runner's for the same keys, each character clicks once without a beep
+// (the buffer never overflowed), the recording of the session replays on the runner to the same
+// screen without a beep, and what the code page lacks is said once on standard error.
+TEST_P(PasteTest, TypesTheSelectionAsTheRunnerTypesItsKeys) {
+  const PasteCase& c = GetParam();
+  ASSERT_NE(FindOnPath("xclip"), "") << "xclip is missing: install xclip";
+  const PalettePng expected = HeadlessResult(c.keys);
+  WriteText(File("selection.txt"), c.text);
+  const std::unique_ptr<Process> holder = x_->HoldSelection(c.selection, File("selection.txt"));
+  ASSERT_TRUE(holder) << "xclip does not hold the " << c.selection << " selection";
+  const std::string recording = File("paste.play");
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+  for (std::vector<std::string> command : c.xdotool) {
+    std::replace(command.begin(), command.end(), std::string("WINDOW"), std::to_string(window_));
+    Xdo(command);
+  }
+  // A paste ends its text with its own line break; the others are followed by Enter here.
+  if (std::string(c.text).find('\n') == std::string::npos) {
+    Pause(500);
+    Xdo({"key", "Return"});
+  }
+  EXPECT_TRUE(Shows(std::string("window_paste_") + c.name, expected));
+  Xdo({"key", "Escape"});
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
+  EXPECT_EQ(ReadText(File("err")), c.says);
+
+  size_t characters = 0;
+  for (const std::string& key : c.keys) characters += key.rfind("key Ctrl-", 0) != 0;
+  EXPECT_TRUE(ClicksAreRight(characters));
+  const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
+  EXPECT_EQ(replay.result.exitCode, 0);
+  EXPECT_EQ(Count(replay.result, "beep"), 0);
+  EXPECT_TRUE(SameScreen(std::string("window_paste_replayed_") + c.name, replay.result.finalScreen,
+                         expected));
+}
+
+const std::string kLongText = "the quick brown fox jumps";  // more than the buffer's 15 keys
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, PasteTest,
+    testing::Values(
+        PasteCase{"shift_insert_clipboard",
+                  "clipboard",
+                  "the quick brown fox jumps\n",
+                  {{"key", "shift+Insert"}},
+                  TypeEach(kLongText),
+                  ""},
+        PasteCase{"middle_button_primary",
+                  "primary",
+                  "h\xc3\xa9llo \xe2\x82\xac\xe2\x9c\x93\r\n",
+                  {{"mousemove", "--window", "WINDOW", "320", "240"}, {"click", "2"}},
+                  {"type h", "code 130 0", "type l", "type l", "type o", "key Space"},
+                  "entrybox: 2 pasted characters are not in code page 437 and were skipped\n"},
+        PasteCase{"ctrl_v_is_the_programs_key",
+                  "clipboard",
+                  "zz",
+                  {{"key", "ctrl+v"}, {"type", "a"}},
+                  {"key Ctrl-V", "type a"},
+                  ""}),
+    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
 // ---- Failures to start -----------------------------------------------------------------------
 
 struct StartFailureCase {

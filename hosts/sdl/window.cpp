@@ -4,6 +4,8 @@
 // (in the event wait) the rest of the time. The terminal it was started from is the text
 // screen: what the program writes in text mode goes to standard output. It can record the
 // session's keys as a script, replay a script instead of the keyboard, and take screenshots.
+// Shift+Insert and the middle button paste: the clipboard's text, or the primary selection's,
+// is typed into the program at the pace it reads keys.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -18,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/kit/keyboard/pacedtyping.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
+#include "hosts/kit/keyboard/textkeys.h"
 #include "hosts/kit/options/datafolder.h"
 #include "hosts/kit/options/options.h"
 #include "hosts/kit/output/standardoutput.h"
@@ -74,6 +78,7 @@ class WindowHost : public Host {
     screen_.Present();
     for (;;) {
       PumpEvents();
+      FeedTyping();
       // A replay's steps whose time has come in the sleep, as the runner's clock would reach
       // them; the next one ends the wait for events early.
       uint64_t until = end;
@@ -106,12 +111,15 @@ class WindowHost : public Host {
       ReplayWait(start);
       return;
     }
-    if (!PumpEvents()) {
+    // The program waits with the buffer empty: a paste's next key goes in at once.
+    const bool any = PumpEvents();
+    if (!FeedTyping() && !any) {
       screen_.Present();
       AfterFirstFrame();
       SDL_Event event;
       if (SDL_WaitEvent(&event)) Handle(event);
       PumpEvents();
+      FeedTyping();
     }
     timeline_.WaitEnds(Now());
   }
@@ -225,6 +233,10 @@ class WindowHost : public Host {
       case SDL_TEXTINPUT:
         Act(keyboard_.TextInput(event.text.text));
         break;
+      case SDL_MOUSEBUTTONDOWN:
+        // The X desktop's middle-button paste: the primary selection's text.
+        if (event.button.button == SDL_BUTTON_MIDDLE) Paste(SDL_GetPrimarySelectionText());
+        break;
       default:
         break;
     }
@@ -236,15 +248,41 @@ class WindowHost : public Host {
     throw HostStop{kStoppedFromOutside};
   }
 
+  // Puts a key or a break into the PC, and into the recording.
+  void Deliver(const KeyAction& action) {
+    DeliverKey(action);
+    if (session_.recorder) session_.recorder->Key(action, timeline_.KeyAt(Now()));
+  }
+
+  // Types Text (UTF-8, from SDL, which the call frees) into the program at its pace; what
+  // could not be typed is said in one line on standard error.
+  void Paste(char* text) {
+    // A replay plays its own keys; the keyboard gives only the host's.
+    if (text && !session_.replay) {
+      const TextKeys typed = KeysForText(text);
+      if (const std::string note = PasteNote(typed); !note.empty()) {
+        std::fprintf(stderr, "entrybox: %s\n", note.c_str());
+      }
+      typing_.Add(typed.keys);
+      FeedTyping();
+    }
+    SDL_free(text);
+  }
+
+  // Hands the program the pasted keys it has room for; true when it handed any.
+  bool FeedTyping() {
+    return typing_.Feed([this](const KeyAction& action) { Deliver(action); });
+  }
+
   void Act(const std::vector<KeyAction>& actions) {
     for (const KeyAction& action : actions) {
       switch (action.kind) {
         case KeyAction::Kind::kKey:
         case KeyAction::Kind::kBreak:
-          // A replay plays its own keys; the keyboard gives only the host's.
-          if (session_.replay) break;
-          DeliverKey(action);
-          if (session_.recorder) session_.recorder->Key(action, timeline_.KeyAt(Now()));
+          if (!session_.replay) Deliver(action);
+          break;
+        case KeyAction::Kind::kPaste:
+          Paste(SDL_GetClipboardText());
           break;
         case KeyAction::Kind::kToggleFullscreen:
           screen_.ToggleFullscreen();
@@ -306,6 +344,7 @@ class WindowHost : public Host {
   SdlScreen screen_;
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
+  PacedTyping typing_;  // pasted keys still to go
   bool speakerTried_ = false;
   bool watched_ = false;  // the window's destruction from outside is watched
 };
@@ -319,6 +358,9 @@ constexpr const char* kEpilogue =
     "  Alt+Enter             switch between the window and full screen\n"
     "  Print Screen          write the screen to the next free entrybox-NNNN.png\n"
     "  Ctrl+Pause            the PC's Ctrl+Break (also Ctrl+Scroll Lock)\n"
+    "  Shift+Insert          type the clipboard's text into the program (Ctrl+V is the\n"
+    "                        program's key)\n"
+    "  middle button         type the primary selection's text (what is selected)\n"
     "\n"
     "Exit status: 0 after Escape; 1 when graphics fail to start (\"BGI Error\" line, also\n"
     "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"

@@ -1,11 +1,13 @@
 // The browser host and the page's entry point: the program on the page's main thread, its
 // waits suspended through ASYNCIFY while the page goes on. The screen goes to a canvas, only
 // the box that changed and converted through the palette there; keys come from the page's
-// key events through the PC keyboard rules; the speaker is the kit's square wave, played
-// through Web Audio from the first key on. What the program writes goes to the text screen
-// under the canvas (prelude.js); the data files are the page's own, on the disk page.js keeps.
-// With a script in the address (?play=...), the page runs on the kit's scripted host instead,
-// the runner's virtual clock with the script's keys: the exact test mode.
+// key events through the PC keyboard rules, and the text a soft keyboard, an input method or a
+// paste sends, with the on-screen keys, through the kit's text keys at the program's pace; the
+// speaker is the kit's square wave, played through Web Audio from the first key on. What the
+// screen says in words goes to the page for a screen reader. What the program writes goes to
+// the text screen under the canvas (prelude.js); the data files are the page's own, on the disk
+// page.js keeps. With a script in the address (?play=...), the page runs on the kit's scripted
+// host instead, the runner's virtual clock with the script's keys: the exact test mode.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -13,11 +15,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/kit/keyboard/keyaction.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pacedtyping.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
+#include "hosts/kit/keyboard/textkeys.h"
 #include "hosts/kit/screen/framescaler.h"
+#include "hosts/kit/screen/screentext.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
 #include "hosts/kit/sound/speakerclock.h"
@@ -168,7 +175,9 @@ class PageHost : public Host {
     program_.SleepStarts(start, micros);
     const uint64_t end = start + micros;
     for (;;) {
+      Feed();
       screen_.Present();
+      TellText();
       const uint64_t now = Now();
       if (now >= end) {
         program_.SleepEnds(now);
@@ -184,8 +193,11 @@ class PageHost : public Host {
 
   void WaitForKey() override {
     const uint64_t seen = delivered_;
+    // The buffer is empty: the next key still to be typed goes in at once.
+    Feed();
     while (delivered_ == seen) {
       screen_.Present();
+      TellText();
       HandOverTones(Now());
       if (speaker_.Busy()) {
         entrybox_sleep(static_cast<double>(kSpeakerWakeMicros) / 1000.0);
@@ -200,7 +212,10 @@ class PageHost : public Host {
     return true;
   }
   void ScreenChanged() override { screen_.Changed(); }
-  void CloseScreen() override { screen_.Close(); }
+  void CloseScreen() override {
+    screen_.Close();
+    TellText();
+  }
 
   // A tone change is only noted while the program runs; the page hears of it when the program
   // waits, so that the program's clock holds no more than the program's own work.
@@ -209,17 +224,20 @@ class PageHost : public Host {
 
   void ProgramEnding(int) override {
     screen_.Present();
+    TellText();
     HandOverTones(Now(), true);
     ended_ = true;
+    typing_.Clear();
   }
 
   // A key went down: true when the program took it. The page's key events come while the
-  // program waits.
+  // program waits. Shift+Insert is left to the browser, whose paste then comes as text.
   bool KeyDown(std::string_view code, std::string_view key, uint16_t mods, bool repeat) {
     if (ended_) return false;
     std::vector<KeyAction> actions = keyboard_.KeyDown(keys_.Event(code, key, mods, true), repeat);
     const std::vector<KeyAction> text = keyboard_.TextInput(key);
     actions.insert(actions.end(), text.begin(), text.end());
+    std::erase_if(actions, [](const KeyAction& a) { return a.kind == KeyAction::Kind::kPaste; });
     for (const KeyAction& action : actions) {
       if (!DeliverKey(action) && action.kind == KeyAction::Kind::kToggleFullscreen) {
         entrybox_toggle_fullscreen();
@@ -237,6 +255,43 @@ class PageHost : public Host {
   }
   void AudioStarted(int sampleRate) { speaker_.Start(sampleRate); }
 
+  // Text no key typed (a soft keyboard's, an input method's once composed) is typed into the
+  // program at its pace.
+  void Type(std::string_view utf8) {
+    if (ended_) return;
+    typing_.Add(KeysForText(utf8).keys);
+    Feed();
+  }
+  // A paste of UTF-8 Text, of which More characters were left out already, is typed the same
+  // way; what it could not type, in one line (empty when it typed everything).
+  std::string Paste(std::string_view utf8, size_t more) {
+    if (ended_) return {};
+    TextKeys typed = KeysForText(utf8);
+    typed.beyond += more;
+    typing_.Add(typed.keys);
+    Feed();
+    return PasteNote(typed);
+  }
+  // An on-screen key, by the name a script gives it, after the text still to be typed;
+  // Ctrl-Break at once, as the PC's break comes before the keys in the buffer.
+  void Press(std::string_view name) {
+    const std::optional<std::vector<KeyAction>> actions = KeyActionsForName(name);
+    if (!actions || ended_) return;
+    for (const KeyAction& action : *actions) {
+      if (action.kind == KeyAction::Kind::kBreak) {
+        typing_.Clear();
+        DeliverKey(action);
+        ++delivered_;
+      } else if (action.kind == KeyAction::Kind::kKey) {
+        typing_.Add({action});
+      }
+    }
+    Feed();
+  }
+
+  // What the screen says, as the kernel tells it.
+  ScreenText& Text() { return text_; }
+
   // The browser compiles a WebAssembly function when it is first called, on the page's
   // thread, and the program's clock counts that time: the speaker's path is taken once before
   // the program starts, so that the first click lasts no longer than the others.
@@ -250,6 +305,21 @@ class PageHost : public Host {
     const uint64_t now = Now();
     pending_.push_back({now, program_.Micros(now), hz, voice});
   }
+  // Hands the program the typed keys it has room for.
+  void Feed() {
+    typing_.Feed([this](const KeyAction& action) {
+      DeliverKey(action);
+      ++delivered_;
+    });
+  }
+
+  // Tells the page what the screen says, when that changed since it was last told.
+  void TellText() {
+    if (text_.Revision() == told_) return;
+    told_ = text_.Revision();
+    entrybox_screen_text(text_.Text().c_str());
+  }
+
   // The page hears of the changes noted since the program last waited (on the program's clock,
   // Hz -1 for the beep), and the speaker plays them: Pump at host time Now.
   void HandOverTones(uint64_t now, bool everything = false) {
@@ -270,6 +340,9 @@ class PageHost : public Host {
   PageSpeaker speaker_;
   BrowserKeys keys_;
   PcKeyboard keyboard_;
+  PacedTyping typing_;  // typed text and on-screen keys still to go
+  ScreenText text_;     // what the screen says
+  uint64_t told_ = 0;   // the revision of it the page was last told
 };
 
 // The exact test mode: the scripted host's virtual clock and script, its screen on the canvas,
@@ -357,6 +430,26 @@ EMSCRIPTEN_KEEPALIVE void entrybox_focus_lost() {
   if (pageHost) pageHost->FocusLost();
 }
 
+EMSCRIPTEN_KEEPALIVE void entrybox_type_text(const char* utf8) {
+  if (pageHost) pageHost->Type(utf8);
+}
+
+// What the page's status line says about the paste (empty when it typed everything).
+EMSCRIPTEN_KEEPALIVE const char* entrybox_paste(const char* utf8, int more) {
+  static std::string note;
+  note = pageHost ? pageHost->Paste(utf8, static_cast<size_t>(std::max(more, 0))) : "";
+  return note.c_str();
+}
+
+// The most characters of one paste that are typed.
+EMSCRIPTEN_KEEPALIVE int entrybox_paste_most() {
+  return static_cast<int>(kMostPastedCharacters);
+}
+
+EMSCRIPTEN_KEEPALIVE void entrybox_press(const char* name) {
+  if (pageHost) pageHost->Press(name);
+}
+
 EMSCRIPTEN_KEEPALIVE void entrybox_audio_started(int sampleRate) {
   if (pageHost) pageHost->AudioStarted(sampleRate);
 }
@@ -405,8 +498,10 @@ int HostMain(int, char**, const std::function<void()>& program) {
     pageHost = &host;
     host.WarmUp();
     InstallHost(&host);
+    WatchScreenText(&host.Text());
     code = RunProgram(program);
     std::fflush(stdout);
+    WatchScreenText(nullptr);
     InstallHost(nullptr);
   }
   entrybox_ended(code);
