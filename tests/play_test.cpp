@@ -1,8 +1,13 @@
 // Tests of the entrybox-play runner as a separate process: its exit statuses, the messages on
 // standard error, the script from standard input, and the trace and PNG files it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/demo.h"
@@ -357,6 +363,103 @@ TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
   ASSERT_EQ(Play({"--final", "early.png", "--trace", "early.txt", "early.play"}).status, 0);
   EXPECT_EQ(Read("early.png"), Read("clean.png"));
   EXPECT_EQ(Read("early.txt"), Read("clean.txt"));
+}
+
+// ---- Pipes and signals ----------------------------------------------------------------------
+
+// An output onto a pipe that nothing reads (the trace, the final screen, the movie, a snap) is
+// refused at once with the reason, never waited on; with a reader, it goes through the pipe.
+TEST_F(PlayTest, OutputsOntoAPipeNeverWaitForAReader) {
+  ASSERT_EQ(mkfifo(Path("p.fifo").c_str(), 0600), 0);
+  Write("hello.play", kHello);
+  Write("snap.play", "wait 0\nsnap p.fifo\n" + std::string(kHello));
+  const std::string refused = "cannot write 'p.fifo': it is a pipe that nothing reads from\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--trace", "p.fifo", "hello.play"}, "entrybox-play: " + refused},
+      {{"--final", "p.fifo", "hello.play"}, "entrybox-play: " + refused},
+      {{"--movie", "p.fifo", "hello.play"}, "entrybox-play: " + refused},
+      {{"snap.play"}, "entrybox-play: snap.play:2: " + refused},
+  };
+  for (const Case& c : cases) {
+    const Ran outcome = Play(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.args.front();
+    EXPECT_EQ(outcome.err, c.err) << c.args.front();
+  }
+
+  ASSERT_EQ(Play({"--trace", "t.txt", "hello.play"}).status, 0);
+  const int reader = open(Path("p.fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Ran through = Play({"--trace", "p.fifo", "hello.play"});
+  EXPECT_EQ(through.status, 0) << through.err;
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  close(reader);
+  EXPECT_EQ(got, Read("t.txt"));
+}
+
+// Stopped by SIGINT, SIGTERM or SIGHUP in the middle of a run (its script still coming through
+// a pipe), the runner ends by that signal, and no temporary file of its outputs stays: on a
+// file system that holds unnamed files, and on one that does not, where the trace is a hidden
+// temporary file while it is written. Killed, it leaves nothing where files can be unnamed.
+TEST_F(PlayTest, StoppedInTheMiddleItLeavesNoTemporaryFile) {
+  ASSERT_EQ(mkfifo(Path("script.fifo").c_str(), 0600), 0);
+  const auto poll = [](const auto& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  };
+  const auto hidden = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Path("out"))) {
+      if (entry.path().filename().string().starts_with(".")) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    return names;
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+      if (!unnamed && signal == SIGKILL) continue;  // the man page says what may stay then
+      const std::string name = std::string(unnamed ? "unnamed " : "named ") + strsignal(signal);
+      fs::remove_all(Path("out"));
+      fs::create_directory(Path("out"));
+      const int script = open(Path("script.fifo").c_str(), O_RDWR | O_NONBLOCK);
+      ASSERT_GE(script, 0);
+      const std::string start = "wait 0\ntype ab\nsnap out/early.png\nwait 300\n";
+      ASSERT_EQ(write(script, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+      std::vector<std::string> env = ChildEnvironment();
+      if (!unnamed) {
+        env.push_back("LD_PRELOAD=" ENTRYBOX_NOUNNAMED);
+        for (std::string& entry : env) {
+          if (entry.starts_with("ASAN_OPTIONS=")) entry += ":verify_asan_link_order=0";
+        }
+      }
+      Process runner({kRunner,
+                      {"--trace", "out/t.txt", "--final", "out/f.png", "--movie", "out/m.gif", "-"},
+                      env, Path("."), Path("run.out"), Path("run.err"), -1, Path("script.fifo")});
+      ASSERT_TRUE(runner.Started());
+      EXPECT_TRUE(poll([&] { return Exists("out/early.png"); })) << name << Read("run.err");
+      if (!unnamed) {
+        EXPECT_EQ(hidden().size(), 1u) << name << ": the trace, while it is written";
+      }
+      ASSERT_TRUE(runner.Signal(signal)) << name;
+      EXPECT_EQ(runner.Wait(std::chrono::seconds(20)), std::optional<int>(-signal)) << name;
+      close(script);
+      EXPECT_EQ(hidden(), std::vector<std::string>{}) << name;
+      for (const char* output : {"out/t.txt", "out/f.png", "out/m.gif"}) {
+        EXPECT_FALSE(Exists(output)) << name << ": " << output;
+      }
+      EXPECT_TRUE(ReadPalettePng(Path("out/early.png"))) << name << ": the snap stays whole";
+      EXPECT_EQ(Read("run.err"), "") << name;
+    }
+  }
 }
 
 // ---- Scripts of any length ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // clicks it played into SDL's disk audio file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -655,13 +656,15 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
 }
 
 // What the options name is checked before the window opens: a recording or screenshot folder
-// that cannot be written, a replay script that cannot be read or is bad, each named with the
+// that cannot be written (a recording onto a pipe that nothing reads is refused, not waited
+// on), a replay script that cannot be read or is bad, each named with the
 // reason, exit status 2 and nothing of the program's (run without a display, the program would
 // end with the BGI error).
 TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   ScratchDir dir("window");
   const std::string d = dir.Path().string();
   WriteBytes(dir.Path() / "file", {'x'});
+  ASSERT_EQ(mkfifo((d + "/rec.fifo").c_str(), 0600), 0);
   const auto script = [&](const std::string& name, const std::string& text) {
     WriteText(dir.Path() / name, text);
     return d + "/" + name;
@@ -674,6 +677,8 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--record", "/nonexistent-folder/x.play"},
        "'/nonexistent-folder/x.play': No such file or directory"},
       {{"--record", d + "/file/x.play"}, "'" + d + "/file/x.play': Not a directory"},
+      {{"--record", d + "/rec.fifo"}, "'" + d + "/rec.fifo': it is a pipe that nothing reads from"},
+      {{"--record", d + "/"}, "'" + d + "/': the name ends with '/', so it names a folder"},
       {{"--shots", d + "/absent"}, "'" + d + "/absent': No such file or directory"},
       {{"--shots", d + "/file"}, "'" + d + "/file': Not a directory"},
       {{"--replay", d + "/absent.play"}, "'" + d + "/absent.play': No such file or directory"},

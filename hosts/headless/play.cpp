@@ -16,6 +16,7 @@
 #include "hosts/kit/options/datafolder.h"
 #include "hosts/kit/options/options.h"
 #include "hosts/kit/output/atomicfile.h"
+#include "hosts/kit/output/leftovers.h"
 #include "hosts/kit/output/standardoutput.h"
 #include "hosts/kit/screen/png.h"
 #include "hosts/kit/script/script.h"
@@ -155,6 +156,8 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
           ReadCommandLine(RunnerCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
+  // Stopped by a signal, the run leaves no temporary file of an output behind.
+  RemoveTemporariesOnSignals();
   const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
   const ScriptFile script = OpenScriptFile(options.scriptPath);
   if (!script.fault.empty()) return Fail(ScriptFaultLine(name, {0, script.fault}));

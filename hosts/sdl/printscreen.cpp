@@ -19,7 +19,7 @@ constexpr int kMaxShots = 9999;
 bool ScreenshotFolder::CheckWritable(std::string& reason) const {
   // The temporary file a shot is written through, made in the folder and dropped again.
   AtomicFile probe;
-  return probe.Open(folder_.empty() ? std::string("./") : folder_ + "/", reason);
+  return probe.Open((folder_.empty() ? std::string() : folder_ + "/") + ".entrybox-probe", reason);
 }
 
 std::string ScreenshotFolder::Take() {
