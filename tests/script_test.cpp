@@ -86,6 +86,14 @@ TEST(Script, SingleStepLines) {
       {"code 1\t2 # tabbed", Kind::kKey, 1, 2},
       {"snap a.png # the start", Kind::kSnap, 0, 0, 0, "a.png"},
       {"snap a#b.png", Kind::kSnap, 0, 0, 0, "a#b.png"},
+      // Spaces and tabs before the command, as a tab counts as a space.
+      {" type x", Kind::kKey, 'x', 0x2D},
+      {"\t\tkey Enter", Kind::kKey, 13, 0x1C},
+      {" \t wait 5", Kind::kWait, 0, 0, 5000},
+      // The names people give keys beside the key table's.
+      {"key Escape", Kind::kKey, 27, 0x01},
+      {"key Control-C", Kind::kKey, 3, 0x2E},
+      {"key Shift-ArrowLeft", Kind::kKey, 0, 0x4B},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText(c.line);
@@ -110,7 +118,6 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"jump 3", "unknown command 'jump'"},
       {"Type x", "unknown command 'Type'"},
       {"typex", "unknown command 'typex'"},
-      {" type x", "must start with a command"},
       {"type", "type needs text"},
       {"type ", "type needs text"},
       {"type caf\xC3\xA9", "byte 0xC3"},

@@ -38,13 +38,16 @@ constexpr const char* kSummary =
     "LITT.CHR from its data folder (--dir); the script's files are the current directory's.";
 
 constexpr const char* kEpilogue =
-    "Script commands, one a line (# starts a comment at the start of a line or after a\n"
-    "space; blank lines are ignored; a tab counts as a space):\n"
+    "Script commands, one a line, spaces before it allowed (# starts a comment at the start\n"
+    "of a line or after a space; blank lines are ignored; a tab counts as a space):\n"
     "  type TEXT             one key for each character of TEXT (printable ASCII)\n"
     "  key NAME              one key, with modifiers as Shift-, Ctrl-, Alt-: Enter, Esc,\n"
     "                        Backspace, Tab, Space, Left, Right, Up, Down, Home, End, PgUp,\n"
     "                        PgDn, Insert, Delete, F1-F12, Break, PrintScreen, A-Z, 0-9 and\n"
-    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab, key Ctrl-Break)\n"
+    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab, key Ctrl-Break);\n"
+    "                        also by the names browsers and X give them: Escape, Return,\n"
+    "                        PageUp, PageDown, Ins, Del, Pause, Print, ArrowLeft, ArrowRight,\n"
+    "                        ArrowUp, ArrowDown, and Control- for Ctrl-\n"
     "  code N [SCAN]         a key with character code N and scan code SCAN (0-255)\n"
     "  wait MS               let the program run for MS ms of virtual time\n"
     "  pace MS               MS ms between the keys of each type command from here on\n"

@@ -93,7 +93,7 @@ class LineParser {
   LineParser(int line, uint64_t& paceMicros, Totals& totals, std::vector<ScriptStep>& steps)
       : line_(line), pace_(paceMicros), totals_(totals), steps_(steps) {}
 
-  // Text: the line without its comment and trailing spaces, tabs made spaces.
+  // Text: the line without its comment and the spaces around it, tabs made spaces.
   std::optional<std::string> Parse(std::string_view text) {
     const size_t space = text.find(' ');
     const std::string_view word = text.substr(0, space);
@@ -102,7 +102,6 @@ class LineParser {
     const std::string_view textArg = hasArg ? text.substr(space + 1) : std::string_view();
     const std::string_view arg =
         textArg.substr(std::min(textArg.find_first_not_of(' '), textArg.size()));
-    if (word.empty()) return "a line must start with a command";
     if (word == "type") return Type(textArg);
     if (word == "key") return Key(arg);
     if (word == "code") return Code(hasArg, arg);
@@ -230,7 +229,7 @@ std::optional<std::string> CheckPrintable(std::string_view text) {
 }
 
 // The line as the commands read it: tabs made spaces, without a comment (from a '#' that starts
-// the line or follows a space) and without trailing spaces.
+// the line or follows a space) and without the spaces before and after the rest.
 std::string Cleaned(std::string_view text) {
   std::string line(text);
   for (char& c : line) {
@@ -243,6 +242,7 @@ std::string Cleaned(std::string_view text) {
     }
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
+  line.erase(0, line.find_first_not_of(' '));
   return line;
 }
 
@@ -257,7 +257,7 @@ std::optional<ScriptError> ScriptLines::Add(std::string_view text, std::vector<S
   }
   if (!fault) fault = CheckPrintable(text);
   const std::string cleaned = fault ? std::string() : Cleaned(text);
-  if (!fault && cleaned.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  if (!fault && cleaned.empty()) return std::nullopt;
   const size_t before = steps.size();
   if (!fault) fault = LineParser(line_, pace_, totals_, steps).Parse(cleaned);
   if (!fault) fault = BeyondLimits(totals_);

@@ -11,9 +11,9 @@
 //   snap FILE        save the screen as a PNG file
 //
 // A tab counts as a space. A '#' that starts a line or follows a space starts a comment, which
-// runs to the end of the line; trailing spaces are dropped, and so are lines left blank. A "\r"
-// before the line break is dropped too. Every byte, comments included, is printable ASCII or a
-// tab.
+// runs to the end of the line; spaces before and after a line's command are dropped, and so are
+// lines left blank. A "\r" before the line break is dropped too. Every byte, comments included,
+// is printable ASCII or a tab.
 #pragma once
 
 #include <sys/types.h>
