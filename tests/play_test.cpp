@@ -206,7 +206,7 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
   const std::string full = "No space left on device";
   const std::string absent = "No such file or directory";
   Write("hello.play", kHello);
-  Write("snapfull.play", "snap /dev/full\n" + std::string(kHello));
+  Write("snapfull.play", "snap full\n" + std::string(kHello));
   Write("snapunder.play", "wait 0\nsnap hello.play/s.png\n" + std::string(kHello));
   struct Case {
     const char* name;
@@ -231,7 +231,7 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
        "",
        "cannot write 'gone/f.png': " + absent},
       {"snap on a full device",
-       {"snapfull.play"},
+       {"--shots", "/dev", "snapfull.play"},
        "",
        "snapfull.play:1: cannot write '/dev/full': " + full},
       {"snap under a file",
@@ -363,6 +363,63 @@ TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
   ASSERT_EQ(Play({"--final", "early.png", "--trace", "early.txt", "early.play"}).status, 0);
   EXPECT_EQ(Read("early.png"), Read("clean.png"));
   EXPECT_EQ(Read("early.txt"), Read("clean.txt"));
+}
+
+// ---- The snap folder -----------------------------------------------------------------------
+
+// A script's snaps stay inside the snap folder (the current directory, or --shots DIR): a path
+// that is absolute, climbs out with "..", names a folder, or goes out through a link inside the
+// folder is refused, and so is one onto the script, a data file or another output; each with
+// exit 2 and the script's line, and nothing written where the snap pointed.
+TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
+  fs::create_directories(Path("box/sub"));
+  fs::create_directories(Path("outside"));
+  fs::create_directory_symlink("../outside", Path("box/out"));
+  fs::create_directory_symlink("sub", Path("box/in"));
+  fs::create_symlink("../outside/file.png", Path("box/link.png"));
+  const std::vector<uint8_t> driver = ReadBytes(Path("EGAVGA.BGI"));
+  struct Case {
+    const char* snap;
+    std::vector<std::string> args;  // before the script
+    std::string err;                // after "entrybox-play: s.play:2: "
+  };
+  const Case cases[] = {
+      {"/tmp/x.png", {}, "snap takes a path inside the snap folder, not an absolute one: '/tmp/x.png'"},
+      {"../x.png", {}, "snap cannot climb out of the snap folder with '..': '../x.png'"},
+      {"sub/../../x.png", {"--shots", "box"}, "snap cannot climb out of the snap folder with '..': 'sub/../../x.png'"},
+      {"sub/", {"--shots", "box"}, "snap names a folder, not a file: 'sub/'"},
+      {".", {}, "snap names a folder, not a file: '.'"},
+      {"out/x.png", {"--shots", "box"}, "snap 'out/x.png' leads out of the snap folder through a symbolic link"},
+      {"link.png", {"--shots", "box"}, "snap 'link.png' leads out of the snap folder through a symbolic link"},
+      {"EGAVGA.BGI", {}, "snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI"},
+      {"./s.play", {}, "snap './s.play' would write over the script being played"},
+      {"t.txt", {"--trace", "t.txt"}, "snap 't.txt' would write over the --trace file"},
+      {"f.png", {"--final", "f.png"}, "snap 'f.png' would write over the --final file"},
+  };
+  for (const Case& c : cases) {
+    Write("s.play", "wait 0\nsnap " + std::string(c.snap) + "\n" + kHello);
+    std::vector<std::string> args = c.args;
+    args.push_back("s.play");
+    const Ran outcome = Play(args);
+    EXPECT_EQ(outcome.status, 2) << c.snap;
+    EXPECT_EQ(outcome.err, "entrybox-play: s.play:2: " + c.err + "\n") << c.snap;
+  }
+  EXPECT_TRUE(fs::is_empty(Path("outside")));
+  EXPECT_EQ(ReadBytes(Path("EGAVGA.BGI")), driver);
+  for (const char* file : {"x.png", "box/x.png"}) EXPECT_FALSE(Exists(file)) << file;
+  EXPECT_TRUE(fs::is_symlink(Path("box/link.png")));
+
+  // Inside the folder, through a link that stays inside it too, in folders it makes; and the
+  // folder itself anywhere the command line names it.
+  Write("s.play", "wait 0\nsnap in/a.png\nsnap new/deeper/b.png\n" + std::string(kHello));
+  const Ran inside = Play({"--shots", Path("box"), "s.play"});
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  for (const char* file : {"box/sub/a.png", "box/new/deeper/b.png", "box/typed.png"}) {
+    EXPECT_TRUE(ReadPalettePng(Path(file))) << file;
+  }
+  const Ran made = Play({"--shots", "fresh/shots", "s.play"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(ReadPalettePng(Path("fresh/shots/in/a.png"))) << "the folder, made as needed";
 }
 
 // ---- Pipes and signals ----------------------------------------------------------------------

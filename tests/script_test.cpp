@@ -94,6 +94,10 @@ TEST(Script, SingleStepLines) {
       {"key Escape", Kind::kKey, 27, 0x01},
       {"key Control-C", Kind::kKey, 3, 0x2E},
       {"key Shift-ArrowLeft", Kind::kKey, 0, 0x4B},
+      // Snap paths inside the snap folder.
+      {"snap ./a.png", Kind::kSnap, 0, 0, 0, "./a.png"},
+      {"snap a..b/..c.png", Kind::kSnap, 0, 0, 0, "a..b/..c.png"},
+      {"snap .hidden", Kind::kSnap, 0, 0, 0, ".hidden"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText(c.line);
@@ -164,6 +168,15 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"code 1 2 3 # c", "at most two numbers"},
       {"snap", "snap needs a file name"},
       {"snap ", "snap needs a file name"},
+      {"snap /etc/passwd", "not an absolute one: '/etc/passwd'"},
+      {"snap //x.png", "not an absolute one"},
+      {"snap ../x.png", "snap cannot climb out of the snap folder with '..': '../x.png'"},
+      {"snap a/../../x.png", "climb out"},
+      {"snap a/..", "climb out"},
+      {"snap ..", "climb out"},
+      {"snap sub/", "snap names a folder, not a file: 'sub/'"},
+      {"snap .", "names a folder"},
+      {"snap a/.", "names a folder"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText("# a good start\ntype ok\n\n" + c.line + "\ntype more\n");

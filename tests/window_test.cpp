@@ -545,6 +545,9 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
             std::string::npos)
       << ReadText(File("err"));
 
+  // The snap names the shot inside the shots folder, where a replay given it writes it again.
+  EXPECT_NE(ReadText(recording).find("\nsnap entrybox-0001.png\n"), std::string::npos)
+      << ReadText(recording);
   const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
   EXPECT_EQ(static_cast<int>(Clicks(ReadBytes(Audio())).size()), Count(replay.result, "sound 100"));
@@ -609,11 +612,11 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
 TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
   // The box stays open for 3 s before the keys, so that a loaded machine still shows it to
   // Start (which waits for it) and the keys typed meanwhile reach it.
-  const std::string script = "wait 3000\ntype hi\nwait 1000\nsnap " + File("typed.png") +
-                             "\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
+  const std::string script =
+      "wait 3000\ntype hi\nwait 1000\nsnap typed.png\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
   WriteText(File("replay.play"), script);
   const Clock::time_point started = Clock::now();
-  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play")}));
+  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play"), "--shots", File(".")}));
   Xdo({"type", "--delay", "40", "zz"});
   ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
   EXPECT_GE(Clock::now() - started, milliseconds(4600)) << "not in real time";
@@ -627,32 +630,41 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
 }
 
 // A replay ends as the runner would: a script that runs out while the program still runs
-// with 124, a snap that cannot be written with 2, each with its line on standard error.
+// with 124, a snap that cannot be written, or may not be (onto the script or a data file),
+// with 2, each with its line on standard error.
 TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
+  std::filesystem::create_directory(File("data"));
+  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"}) {
+    std::filesystem::copy_file(std::filesystem::path(ENTRYBOX_BUILD_DIR) / file, File("data") + "/" + file);
+  }
   struct Case {
     std::string script;
+    std::vector<std::string> args;  // after --replay r.play
     int code;
     std::string message;
   };
   const Case cases[] = {
-      {"wait 0\ntype a\nwait 400\n", 124,
+      {"wait 0\ntype a\nwait 400\n", {}, 124,
        "entrybox: the script ended while the program was still running\n"},
-      {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
+      {"wait 0\ntype a\nwait 400\nsnap full\nwait 100\n", {"--shots", "/dev"}, 2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
+      {"wait 0\ntype a\nwait 400\nsnap r.play\nwait 100\n", {}, 2,
+       "entrybox: r.play:4: snap 'r.play' would write over the script being played\n"},
+      {"wait 0\ntype a\nwait 400\nsnap EGAVGA.BGI\nwait 100\n",
+       {"--dir", "data", "--shots", "data"}, 2,
+       "entrybox: r.play:4: snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI\n"},
   };
   const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
     WriteText(File("r.play"), c.script);
-    Process program({kProgram,
-                     {"--replay", "r.play"},
-                     env,
-                     dir_.Path().string(),
-                     File("out"),
-                     File("err"),
-                     -1});
+    std::vector<std::string> args = {"--replay", "r.play"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Process program({kProgram, args, env, dir_.Path().string(), File("out"), File("err"), -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
     EXPECT_EQ(ReadText(File("err")), c.message) << c.script;
   }
+  EXPECT_EQ(ReadBytes(File("data/EGAVGA.BGI")),
+            ReadBytes(std::string(ENTRYBOX_BUILD_DIR) + "/EGAVGA.BGI"));
 }
 
 // What the options name is checked before the window opens: a recording or screenshot folder
@@ -686,6 +698,10 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--replay", script("cut.play", "wait 0\ntype ab\nwait 12\nkey Ent")}, "cut.play:4:"},
       {{"--replay", script("unknown.play", "wait 0\nhop\n")}, "unknown.play:2: unknown"},
       {{"--replay", script("garbage.play", "wait 0\nwait 1\x01\n")}, "garbage.play:2: byte 0x01"},
+      {{"--replay", script("out.play", "wait 0\nsnap ../x.png\n")},
+       "out.play:2: snap cannot climb out of the snap folder with '..'"},
+      {{"--replay", script("abs.play", "wait 0\nsnap /tmp/x.png\n")},
+       "abs.play:2: snap takes a path inside the snap folder, not an absolute one"},
       {{"--record", d + "/r.play", "--replay", d + "/cut.play"}, "cannot go together"},
   };
   for (const Case& c : cases) {

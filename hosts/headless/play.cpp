@@ -35,7 +35,8 @@ constexpr long kMaxHeapBytes = 999999999;
 constexpr const char* kSummary =
     "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
     "SCRIPT, a file of commands or - for standard input. The program reads EGAVGA.BGI and\n"
-    "LITT.CHR from its data folder (--dir); the script's files are the current directory's.";
+    "LITT.CHR from its data folder (--dir); the script's snaps go under the current directory\n"
+    "(or --shots DIR).";
 
 constexpr const char* kEpilogue =
     "Script commands, one a line, spaces before it allowed (# starts a comment at the start\n"
@@ -51,7 +52,9 @@ constexpr const char* kEpilogue =
     "  code N [SCAN]         a key with character code N and scan code SCAN (0-255)\n"
     "  wait MS               let the program run for MS ms of virtual time\n"
     "  pace MS               MS ms between the keys of each type command from here on\n"
-    "  snap FILE.png         the screen as it is now\n"
+    "  snap FILE.png         the screen as it is now, FILE.png a path inside the snap folder\n"
+    "                        (not absolute, no '..', not through a link that leads out of\n"
+    "                        it, not onto the script, a data file or another output)\n"
     "A script has lines of at most 4096 bytes, at most 100000 keys and at most\n"
     "1000000000 ms of waits in all.\n"
     "\n"
@@ -66,6 +69,7 @@ struct Options {
   std::string moviePath;
   size_t heapBytes = kDefaultHeapBytes;
   std::string dataDir;
+  std::string shotsFolder;
   std::string scriptPath;
 };
 
@@ -93,6 +97,10 @@ CommandLine RunnerCommandLine(Options& options) {
        "write the run as an animated GIF: a frame each time the screen\n"
        "changed, shown for the virtual time until the next, looping",
        StoreName(options.moviePath, "--movie needs a file name")},
+      {"--shots", "DIR",
+       "write the script's snaps under DIR (default: the current directory,\n"
+       "made if missing); a snap's path is relative to it and cannot leave it",
+       StoreName(options.shotsFolder, "--shots needs a folder name")},
       {"--heap", "BYTES", "the DOS heap's size (default 560000)",
        TakeNumber(options.heapBytes, 0, kMaxHeapBytes,
                   "--heap needs a number of bytes (0 to 999999999)")},
@@ -182,9 +190,20 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     return Fail("cannot write '" + options.tracePath + "': " + reason);
   }
 
-  EnterDataFolder("entrybox-play", options.dataDir);
+  const DataFolder data = EnterDataFolder("entrybox-play", options.dataDir);
+  // What the script's snaps may not write over: the script, the data files, the run's outputs.
+  SnapFolder snaps("entrybox-play", options.scriptPath, options.shotsFolder);
+  if (options.scriptPath != "-") snaps.Keep(options.scriptPath, "the script being played");
+  for (const char* file : kDataFiles) {
+    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+  }
+  for (const auto& [path, option] : {std::pair{options.tracePath, "--trace"},
+                                     {options.finalPath, "--final"},
+                                     {options.moviePath, "--movie"}}) {
+    if (!path.empty() && path != "-") snaps.Keep(path, std::string("the ") + option + " file");
+  }
   const SnapHandler writeSnap = [&](const ScriptStep& step, const PalettePng& shot) {
-    return WriteSnap("entrybox-play", options.scriptPath, step, shot);
+    return snaps.Write(step, shot);
   };
   ScriptReader steps(script.fd);
   const TraceSink trace = [&](const TraceEvent& event) {

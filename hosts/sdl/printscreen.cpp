@@ -38,7 +38,7 @@ std::string ScreenshotFolder::Take() {
       return "";
     }
     std::fprintf(stderr, "entrybox: screenshot written to %s\n", path.c_str());
-    return path;
+    return file;
   }
   std::fprintf(stderr, "entrybox: no screenshot: %sentrybox-%04d.png is taken\n", prefix.c_str(),
                kMaxShots);

@@ -14,7 +14,8 @@ class ScreenshotFolder {
   // with Reason.
   bool CheckWritable(std::string& reason) const;
   // Writes the screen as it is now to the next free name; says where, or why not, on
-  // standard error. The path written, or "" when none was.
+  // standard error. The name written inside the folder ("entrybox-0001.png"), or "" when none
+  // was.
   std::string Take();
 
  private:

@@ -250,9 +250,11 @@ class WindowHost : public Host {
           screen_.ToggleFullscreen();
           break;
         case KeyAction::Kind::kPrintScreen: {
-          const std::string path = session_.shots.Take();
-          if (!path.empty() && session_.recorder) {
-            session_.recorder->Screenshot(path, timeline_.KeyAt(Now()));
+          // The recording's snap names the shot inside the shots folder, where a replay with
+          // the same --shots writes it again.
+          const std::string name = session_.shots.Take();
+          if (!name.empty() && session_.recorder) {
+            session_.recorder->Screenshot(name, timeline_.KeyAt(Now()));
           }
           break;
         }
@@ -368,8 +370,10 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        "of the keyboard, which then gives only the host's keys; - reads it from\n"
        "standard input",
        StoreName(options.replayPath)},
-      {"--shots", "DIR", "where Print Screen writes (default: the current directory)",
-       StoreName(options.shotsFolder)},
+      {"--shots", "DIR",
+       "where Print Screen and a replayed script's snaps write (default: the\n"
+       "current directory); a snap's path is relative to it and cannot leave it",
+       StoreName(options.shotsFolder, "--shots needs a folder name")},
   };
   line.done = [&options]() -> std::optional<std::string> {
     if (!options.recordPath.empty() && !options.replayPath.empty()) {
@@ -394,6 +398,10 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   if (!options.shotsFolder.empty() && !session.shots.CheckWritable(reason)) {
     return Refuse("cannot write screenshots into '" + options.shotsFolder + "': " + reason);
   }
+  // A replayed script's snaps go where Print Screen's shots go, and never over the script or
+  // the data files.
+  SnapFolder snaps("entrybox", options.replayPath, options.shotsFolder);
+  if (options.replayPath != "-") snaps.Keep(options.replayPath, "the script being played");
   std::vector<ScriptStep> replaySteps;
   std::unique_ptr<StepList> replayList;
   std::unique_ptr<ScriptPlayer> replay;
@@ -406,8 +414,8 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     if (file.fd != STDIN_FILENO) close(file.fd);
     if (reader.Fault()) return Refuse(ScriptFaultLine(options.replayPath, *reader.Fault()));
     replayList = std::make_unique<StepList>(replaySteps);
-    replay = std::make_unique<ScriptPlayer>(*replayList, [&options](const ScriptStep& step) {
-      return WriteSnap("entrybox", options.replayPath, step, TakeScreenShot());
+    replay = std::make_unique<ScriptPlayer>(*replayList, [&snaps](const ScriptStep& step) {
+      return snaps.Write(step, TakeScreenShot());
     });
     session.replay = replay.get();
   }
@@ -419,7 +427,10 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     session.recorder = &recorder;
   }
 
-  EnterDataFolder("entrybox", options.dataDir);
+  const DataFolder data = EnterDataFolder("entrybox", options.dataDir);
+  for (const char* file : kDataFiles) {
+    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+  }
   WatchX11Errors(kStoppedFromOutside);
   // The events system also turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
   // closed) takes the same way out.

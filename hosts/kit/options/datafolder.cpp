@@ -77,7 +77,7 @@ std::string MissingDataLine(const DataFolder& folder) {
   return line;
 }
 
-std::string EnterDataFolder(const std::string& program, const std::string& option) {
+DataFolder EnterDataFolder(const std::string& program, const std::string& option) {
   DataPlaces places;
   places.option = option;
   if (const char* value = std::getenv(kDataFolderVariable)) places.environment = value;
@@ -90,7 +90,7 @@ std::string EnterDataFolder(const std::string& program, const std::string& optio
   SetDosDirectory(chosen.current ? std::string() : chosen.folder.string());
   const std::string line = MissingDataLine(chosen);
   if (!line.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
-  return line;
+  return chosen;
 }
 
 Option DataFolderOption(std::string& dir) {

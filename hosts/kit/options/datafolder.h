@@ -48,5 +48,5 @@ std::string MissingDataLine(const DataFolder& folder);
 // What a host does before it runs the program: chooses the folder from --dir (Option), the
 // environment, the current directory and the executable's place, makes it the DOS current
 // directory, and writes MissingDataLine after "PROGRAM: " on standard error when it is not
-// empty. Returns that line (empty when nothing is missing).
-std::string EnterDataFolder(const std::string& program, const std::string& option);
+// empty. Returns the choice.
+DataFolder EnterDataFolder(const std::string& program, const std::string& option);

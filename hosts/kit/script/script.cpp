@@ -75,6 +75,24 @@ Millis ParseMillis(std::string_view command, std::string_view arg) {
 
 using Totals = ScriptLines::Totals;
 
+// What is wrong with a snap's path, if anything: it is a file's name inside the snap folder,
+// so it starts with no '/', takes no step up with "..", and does not end at a folder.
+std::optional<std::string> SnapPathFault(std::string_view path) {
+  if (path.front() == '/') {
+    return Quoting("snap takes a path inside the snap folder, not an absolute one: ", path);
+  }
+  std::string_view last;
+  for (std::string_view rest = path;;) {
+    const size_t slash = rest.find('/');
+    last = rest.substr(0, slash);
+    if (last == "..") return Quoting("snap cannot climb out of the snap folder with '..': ", path);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (last.empty() || last == ".") return Quoting("snap names a folder, not a file: ", path);
+  return std::nullopt;
+}
+
 // What is wrong when Totals are beyond the script's limits.
 std::optional<std::string> BeyondLimits(const Totals& totals) {
   if (totals.keys > kScriptMaxKeys) {
@@ -204,6 +222,7 @@ class LineParser {
 
   std::optional<std::string> Snap(std::string_view path) {
     if (path.empty()) return "snap needs a file name";
+    if (const std::optional<std::string> fault = SnapPathFault(path)) return fault;
     ScriptStep step = Step(ScriptStep::Kind::kSnap);
     step.path = std::string(path);
     steps_.push_back(std::move(step));
