@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "'extra'"},
                     ProgramCase{"entrybox-play",
                                 {"--trace FILE", "--final FILE.png", "--heap BYTES", "type TEXT",
-                                 "key NAME", "code N", "wait MS", "snap FILE.png", "124"},
+                                 "key NAME", "code N", "wait MS", "snap FILE.png", "124",
+                                 "--shots DIR", "keys before the\nfirst wait are flushed"},
                                 {"a.play", "b.play"},
                                 "'b.play'"}),
     [](const testing::TestParamInfo<ProgramCase>& info) {

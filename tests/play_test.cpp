@@ -102,12 +102,40 @@ TEST_F(PlayTest, ScriptEndingBeforeTheProgramIs124WithALineOnStderr) {
       << "the program did not end by itself";
 }
 
-TEST_F(PlayTest, HeapTooSmallForTheBoxIsRuntimeError203) {
-  const size_t heap = fs::file_size(Path("EGAVGA.BGI")) + 4096 + fs::file_size(Path("LITT.CHR"));
+// A heap too small for the driver ends with the BGI line, one too small for the box with
+// runtime error 203, one too small for the font draws in the 8 x 8 font: the program's own
+// text, as on DOS, and beside it one line on standard error that names the heap as the cause.
+TEST_F(PlayTest, AHeapTooSmallIsToldBesideWhatTheProgramSays) {
+  const auto rounded = [](uintmax_t bytes) { return (bytes + 7) / 8 * 8; };
+  const uintmax_t driver = rounded(fs::file_size(Path("EGAVGA.BGI")) + 4096);
+  const uintmax_t font = rounded(fs::file_size(Path("LITT.CHR")));
+  const uintmax_t box = rounded(11962);
+  struct Case {
+    uintmax_t heap;
+    int status;
+    std::string out;
+    uintmax_t refused;
+  };
+  const std::string bgi = "BGI Error: Graphics not initialized (use InitGraph)\n";
+  const Case cases[] = {
+      {0, 1, bgi, driver},
+      {1000, 1, bgi, driver},
+      {driver + font, 203, "Runtime error 203 at 0000:0047.\n", box},
+      {driver + box + font - 8, 0, "", font},
+  };
   Write("hello.play", kHello);
-  const Ran outcome = Play({"--heap", std::to_string(heap), "hello.play"});
-  EXPECT_EQ(outcome.status, 203);
-  EXPECT_EQ(outcome.out, "Runtime error 203 at 0000:0047.\n");
+  for (const Case& c : cases) {
+    const Ran outcome = Play({"--heap", std::to_string(c.heap), "hello.play"});
+    EXPECT_EQ(outcome.status, c.status) << c.heap;
+    EXPECT_EQ(outcome.out, c.out) << c.heap;
+    EXPECT_EQ(outcome.err, "entrybox-play: the heap was too small: a request for " +
+                               std::to_string(c.refused) + " bytes did not fit in the DOS heap of " +
+                               std::to_string(c.heap) + " bytes (--heap)\n")
+        << c.heap;
+  }
+  const Ran enough = Play({"--heap", std::to_string(driver + box + font), "hello.play"});
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.err, "");
 }
 
 // ---- Refusals before the program starts ----------------------------------------------------
@@ -158,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "s.play:3: byte 0x7F"},
         RefusalCase{"unknown_option", {"--bogus", "s.play"}, kSnapFirst, "--bogus"},
         RefusalCase{"heap_not_a_number", {"--heap", "abc", "s.play"}, kSnapFirst, "abc"},
-        RefusalCase{"no_script", {}, kSnapFirst, "no script"},
         RefusalCase{"missing_script",
                     {"absent.play"},
                     kSnapFirst,
@@ -170,6 +197,95 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "too_much_time", {"s.play"}, "snap early.png\nwait 1000000000\nwait 1\n", "s.play:3:"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Outputs that would write nothing, or not what their names say, or over each other or the
+// script, are refused before anything runs: one line naming them, the usage line, exit 2.
+TEST_F(PlayTest, OutputsThatCouldNotBeWhatTheySayAreRefused) {
+  Write("s.play", kSnapFirst);
+  fs::create_symlink("s.play", Path("link.play"));
+  struct Case {
+    std::vector<std::string> args;  // before the script
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--final", ""}, "--final needs a file name"},
+      {{"--trace", ""}, "--trace needs a file name (or - for standard output)"},
+      {{"--movie", ""}, "--movie needs a file name"},
+      {{"--shots", ""}, "--shots needs a folder name"},
+      {{"--dir", ""}, "--dir needs a folder name"},
+      {{"--movie", "m.png"}, "--movie writes a GIF file, which 'm.png' does not name"},
+      {{"--final", "f.gif"}, "--final writes a PNG file, which 'f.gif' does not name"},
+      {{"--final", "f.JPG"}, "--final writes a PNG file, which 'f.JPG' does not name"},
+      {{"--trace", "o.txt", "--final", "o.txt"},
+       "--final 'o.txt' is the same file as --trace 'o.txt'; give each output a file of its own"},
+      {{"--final", "a/../o.png", "--trace", "o.png"},
+       "--final 'a/../o.png' is the same file as --trace 'o.png'; give each output a file of its "
+       "own"},
+      {{"--trace", "s.play"},
+       "--trace 's.play' is the same file as the script 's.play'; give each output a file of its "
+       "own"},
+      {{"--movie", "link.play"},
+       "--movie 'link.play' is the same file as the script 's.play'; give each output a file of "
+       "its own"},
+      {{"--trace", "a.txt", "--trace", "b.txt"},
+       "--trace is given twice ('a.txt' and 'b.txt'); it takes one FILE"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("s.play");
+    const Ran outcome = Play(args);
+    EXPECT_EQ(outcome.status, 2) << c.line;
+    EXPECT_EQ(outcome.err, "entrybox-play: " + c.line + "\nusage: entrybox-play [OPTION]... [SCRIPT]\n");
+    EXPECT_FALSE(Exists("early.png")) << c.line;
+  }
+  // Names of no other image format, and devices that take any number of writers, are taken.
+  const Ran taken = Play({"--movie", "m.anim", "--final", "F.PNG", "s.play"});
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(Read("m.anim").substr(0, 6), "GIF89a");
+  EXPECT_TRUE(ReadPalettePng(Path("F.PNG")));
+  const Ran devices = Play({"--final", "/dev/null", "--trace", "/dev/null", "s.play"});
+  EXPECT_EQ(devices.status, 0) << devices.err;
+}
+
+// The trace, the final screen and the movie go into folders they make, as the snaps do: the
+// demo as tools/dev demo runs it, from a folder without screens/.
+TEST_F(PlayTest, OutputsMakeTheirFolders) {
+  const Ran outcome = Play({"--trace", "screens/hello.trace", "--final", "screens/final.png",
+                            "--movie", "screens/hello.gif", ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Lines(Read("screens/hello.trace")).back(), "1700 exit 0");
+  EXPECT_TRUE(ReadPalettePng(Path("screens/final.png")));
+  EXPECT_EQ(Read("screens/hello.gif").substr(0, 6), "GIF89a");
+  const Ran deeper = Play({"--trace", "a/b/t.txt", "--final", "c/f.png", "--movie", "d/e/m.gif",
+                           ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
+  EXPECT_EQ(deeper.status, 0) << deeper.err;
+  for (const char* file : {"a/b/t.txt", "c/f.png", "d/e/m.gif"}) EXPECT_TRUE(Exists(file)) << file;
+}
+
+// Without a script's name the runner reads standard input, as a filter does, unless that is a
+// terminal, where it says what it needs.
+TEST_F(PlayTest, WithoutAScriptItReadsStandardInputUnlessThatIsATerminal) {
+  const Ran piped = PlayPiped("--trace t.txt", kHello);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(Lines(Read("t.txt")).back(), "1800 exit 0");
+  EXPECT_TRUE(Exists("typed.png"));
+  const Ran redirected = Play({"--final", "f.png"}, kHello);
+  EXPECT_EQ(redirected.status, 0) << redirected.err;
+  EXPECT_TRUE(Exists("f.png"));
+
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const Ran asked = RunIn(Path("."), kRunner, {"--trace", "u.txt"}, ChildEnvironment(),
+                          ptsname(terminal));
+  close(terminal);
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_EQ(asked.err,
+            "entrybox-play: no script given (name a file, or - or a pipe for standard input)\n"
+            "usage: entrybox-play [OPTION]... [SCRIPT]\n");
+  EXPECT_FALSE(Exists("u.txt"));
+}
 
 // A script that cannot be read at all, or whose line is beyond the runner's limits: one line,
 // exit 2, before the program starts.
@@ -199,12 +315,11 @@ TEST_F(PlayTest, UnreadableOrOversizedScriptsAreOneLineAndExit2) {
   }
 }
 
-// Every output that cannot be written (a full device, a folder that does not exist or cannot
-// be made, standard output on a full device) is named with the system's reason and gives exit 2; no
+// Every output that cannot be written (a full device, a folder that cannot be made, standard
+// output on a full device) is named with the system's reason and gives exit 2; no
 // file is left half-written, and no temporary file stays beside it.
 TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
   const std::string full = "No space left on device";
-  const std::string absent = "No such file or directory";
   Write("hello.play", kHello);
   Write("snapfull.play", "snap full\n" + std::string(kHello));
   Write("snapunder.play", "wait 0\nsnap hello.play/s.png\n" + std::string(kHello));
@@ -218,18 +333,18 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
        {"--trace", "/dev/full", "hello.play"},
        "",
        "cannot write '/dev/full': " + full},
-      {"trace in no folder",
-       {"--trace", "gone/t.txt", "hello.play"},
+      {"trace under a file",
+       {"--trace", "hello.play/t.txt", "hello.play"},
        "",
-       "cannot write 'gone/t.txt': " + absent},
+       "cannot write 'hello.play/t.txt': cannot make folder 'hello.play': Not a directory"},
       {"final on a full device",
        {"--final", "/dev/full", "hello.play"},
        "",
        "cannot write '/dev/full': " + full},
-      {"final in no folder",
-       {"--final", "gone/f.png", "hello.play"},
+      {"final under a file",
+       {"--final", "hello.play/f.png", "hello.play"},
        "",
-       "cannot write 'gone/f.png': " + absent},
+       "cannot write 'hello.play/f.png': cannot make folder 'hello.play': Not a directory"},
       {"snap on a full device",
        {"--shots", "/dev", "snapfull.play"},
        "",
@@ -242,15 +357,17 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
       {"standard output full",
        {"--heap", "100", "hello.play"},
        "/dev/full",
-       "cannot write standard output: " + full},
+       "the heap was too small: a request for 4168 bytes did not fit in the DOS heap of 100 "
+       "bytes (--heap)\nentrybox-play: cannot write standard output: " +
+           full},
       {"movie on a full device",
        {"--movie", "/dev/full", "hello.play"},
        "",
        "cannot write '/dev/full': " + full},
-      {"movie in no folder",
-       {"--movie", "gone/m.gif", "hello.play"},
+      {"movie under a file",
+       {"--movie", "hello.play/m.gif", "hello.play"},
        "",
-       "cannot write 'gone/m.gif': " + absent},
+       "cannot write 'hello.play/m.gif': cannot make folder 'hello.play': Not a directory"},
       {"movie over a folder",
        {"--movie", "snapdir", "hello.play"},
        "",

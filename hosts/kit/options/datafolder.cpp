@@ -99,5 +99,5 @@ Option DataFolderOption(std::string& dir) {
           "without it: $ENTRYBOX_DIR, else the current directory if it holds\n"
           "either file, else the program's own folder if it holds both, else\n"
           "../share/entrybox from there, else the current directory",
-          StoreIn(dir)};
+          StoreName(dir, "--dir needs a folder name")};
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "hosts/kit/output/atomicfile.h"
+#include "hosts/kit/output/samefile.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,7 @@ SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
     return target;
   }
   for (const auto& [path, what] : kept_) {
-    std::error_code error;
-    if (file == Resolved(path) || fs::equivalent(file, path, error)) {
+    if (SameFile(target.path, path)) {
       target.fault = "snap '" + step.path + "' would write over " + what;
       return target;
     }
