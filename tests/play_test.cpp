@@ -565,7 +565,7 @@ TEST_F(PlayTest, OutputsOntoAPipeNeverWaitForAReader) {
   }
 
   ASSERT_EQ(Play({"--trace", "t.txt", "hello.play"}).status, 0);
-  const int reader = open(Path("p.fifo").c_str(), O_RDWR | O_NONBLOCK);
+  const int reader = open(Path("p.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   const Ran through = Play({"--trace", "p.fifo", "hello.play"});
   EXPECT_EQ(through.status, 0) << through.err;
@@ -604,7 +604,7 @@ TEST_F(PlayTest, StoppedInTheMiddleItLeavesNoTemporaryFile) {
       const std::string name = std::string(unnamed ? "unnamed " : "named ") + strsignal(signal);
       fs::remove_all(Path("out"));
       fs::create_directory(Path("out"));
-      const int script = open(Path("script.fifo").c_str(), O_RDWR | O_NONBLOCK);
+      const int script = open(Path("script.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
       ASSERT_GE(script, 0);
       const std::string start = "wait 0\ntype ab\nsnap out/early.png\nwait 300\n";
       ASSERT_EQ(write(script, start.data(), start.size()), static_cast<ssize_t>(start.size()));

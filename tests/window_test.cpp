@@ -2,9 +2,12 @@
 // real key events from xdotool, its window grabbed and scaled down to the 640 x 480 screen and
 // compared with the headless runner's screen for the same keys; its exit codes, and the key
 // clicks it played into SDL's disk audio file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -560,11 +563,13 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
 }
 
 // A recording ended from outside is a valid script of every key up to then: killed, it stops
-// after the last key; closed or terminated, it ends with the time up to then and says how.
+// after the last key; closed, terminated, interrupted, hung up or with its X server gone, it
+// ends with the time up to then and says how.
 TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   struct Case {
     const char* name;
-    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside
+    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside;
+                 // -2: the X server dies (the last case: the display is gone after it)
     int code;    // how the program ends
     const char* ending;
   };
@@ -572,8 +577,11 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   const Case cases[] = {
       {"killed", SIGKILL, -SIGKILL, "type b\n"},
       {"terminated", SIGTERM, 255, stopped},
+      {"interrupted", SIGINT, 255, stopped},
+      {"hung up", SIGHUP, 255, stopped},
       {"closed", 0, 255, stopped},
       {"destroyed", -1, 255, stopped},
+      {"server died", -2, 255, "\n# the connection to the X server was lost (exit code 255)\n"},
   };
   for (const Case& c : cases) {
     const std::string recording = File(std::string(c.name) + ".play");
@@ -585,8 +593,10 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
       ASSERT_TRUE(program_->Signal(c.signal)) << c.name;
     } else if (c.signal == 0) {
       ASSERT_TRUE(x_->Close(window_)) << c.name;
-    } else {
+    } else if (c.signal == -1) {
       ASSERT_TRUE(x_->Destroy(window_)) << c.name;
+    } else {
+      x_->StopServer();
     }
     EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << c.name;
     const std::string text = ReadText(recording);
@@ -604,6 +614,58 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
           << c.name << ": " << text;
     }
   }
+}
+
+// A recording that cannot be written whole (here onto a pipe whose reader has gone, a failure
+// a full disk gives too) ends at its last whole line with one line saying so, the session goes
+// on, and the program's exit code 0 becomes 2: the recording is not what the person did.
+TEST_F(WindowTest, ARecordingNotWrittenWholeIsAFailedSession) {
+  const std::string recording = File("r.fifo");
+  ASSERT_EQ(mkfifo(recording.c_str(), 0600), 0);
+  const int reader = open(recording.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+  std::string header;
+  EXPECT_TRUE(Poll([&] {
+    char buffer[512];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) header.append(buffer, n);
+    return header.find("# Play it back") != std::string::npos;
+  })) << header;
+  close(reader);
+  Xdo({"type", "--delay", "100", "ab"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Poll([&] {
+    const Unscaled shown = Shown();
+    return shown.screen && !BoxOpen(*shown.screen);
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(2)) << ReadText(File("err"));
+  EXPECT_EQ(ReadText(File("err")),
+            "entrybox: cannot write the recording '" + recording + "' (Broken pipe); it ends here\n");
+}
+
+// Started without a terminal, a Print Screen that could not be written reaches the person in
+// the message box when the program ends, although its exit code is 0.
+TEST_F(WindowTest, WithoutATerminalAFailedPrintScreenShowsAMessageBox) {
+  const std::string shots = File("shots");
+  std::filesystem::create_directory(shots);
+  ASSERT_NO_FATAL_FAILURE(Start({"--no-terminal", "--shots", shots}));
+  std::filesystem::remove(shots);
+  Xdo({"key", "Print"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Poll([&] {
+    const Unscaled shown = Shown();
+    return shown.screen && !BoxOpen(*shown.screen);
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  const XWindow box = x_->WaitForWindow("entrybox ended", kPatience);
+  ASSERT_NE(box, 0u) << "no message box; standard error: " << ReadText(File("err"));
+  EXPECT_TRUE(x_->Close(box));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0));
+  EXPECT_NE(ReadText(File("err")).find("entrybox: cannot write the screenshot '" + shots +
+                                       "/entrybox-0001.png': No such file or directory\n"),
+            std::string::npos)
+      << ReadText(File("err"));
 }
 
 // --replay plays a script in real time with the speaker, the keyboard given only the host's
@@ -712,6 +774,30 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
     EXPECT_NE(ReadText(err).find(c.named), std::string::npos) << ReadText(err);
   }
   EXPECT_FALSE(std::filesystem::exists(d + "/r.play"));
+}
+
+// Stopped while it still reads its replay script from a pipe, before SDL is up, the program
+// ends with the 255 any stop gives, as --help says, not by the signal.
+TEST(WindowSignals, AStopBeforeTheWindowIsStill255) {
+  ScratchDir dir("window");
+  const std::string pipePath = (dir.Path() / "script.fifo").string();
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const int script = open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(script, 0);
+    ASSERT_EQ(write(script, "wait 0\n", 7), 7);
+    Process program({kProgram, {"--replay", "-"}, ChildEnvironment(), dir.Path().string(),
+                     (dir.Path() / "out").string(), (dir.Path() / "err").string(), -1, pipePath});
+    // Once the line is read the program is in the script's read, waiting for more.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    for (int waiting = 1; waiting > 0 && Clock::now() < deadline;) {
+      std::this_thread::sleep_for(milliseconds(10));
+      ASSERT_EQ(ioctl(script, FIONREAD, &waiting), 0);
+    }
+    ASSERT_TRUE(program.Signal(signal));
+    EXPECT_EQ(program.Wait(kPatience), std::optional<int>(255)) << strsignal(signal);
+    close(script);
+  }
 }
 
 // ---- Failures to start -----------------------------------------------------------------------

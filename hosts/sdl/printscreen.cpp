@@ -35,6 +35,7 @@ std::string ScreenshotFolder::Take() {
     if (!WritePalettePng(path, TakeScreenShot(), &reason)) {
       std::fprintf(stderr, "entrybox: cannot write the screenshot '%s': %s\n", path.c_str(),
                    reason.c_str());
+      failed_ = true;
       return "";
     }
     std::fprintf(stderr, "entrybox: screenshot written to %s\n", path.c_str());
@@ -42,5 +43,6 @@ std::string ScreenshotFolder::Take() {
   }
   std::fprintf(stderr, "entrybox: no screenshot: %sentrybox-%04d.png is taken\n", prefix.c_str(),
                kMaxShots);
+  failed_ = true;
   return "";
 }

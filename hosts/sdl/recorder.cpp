@@ -107,6 +107,7 @@ void SessionRecorder::Append(const std::string& text) {
                  path_.c_str(), std::strerror(error));
     close(fd_);
     fd_ = -1;
+    failed_ = true;
     return;
   }
   written_ += text.size();

@@ -35,6 +35,9 @@ class SessionRecorder {
   // code 0"): the last wait, a closing comment, and the file is closed.
   void Close(uint64_t micros, const std::string& how);
 
+  // Whether a write failed, so that the recording ends before the session did.
+  bool Failed() const { return failed_; }
+
   // The script line for Key: "type a", "key Ctrl-C", "code 130 18", "key Ctrl-Break".
   static std::string Line(const KeyAction& action);
   // A program time span as a wait's milliseconds: "200", "1.5", "0.001".
@@ -50,4 +53,5 @@ class SessionRecorder {
   std::string path_;      // for messages
   uint64_t last_ = 0;     // program time of the last key written
   uint64_t written_ = 0;  // bytes of whole lines in the file
+  bool failed_ = false;   // a write failed and the recording ended there
 };
