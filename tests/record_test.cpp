@@ -264,8 +264,10 @@ TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
   std::fflush(stderr);
   const int savedStderr = dup(2);
   dup2(pipeFds[1], 2);
+  EXPECT_FALSE(recorder.Failed());
   for (uint64_t i = 1; i <= 10; ++i) recorder.Key(Key('x'), i * 1000);
   recorder.Close(20'000, "the program ended with exit code 0");
+  EXPECT_TRUE(recorder.Failed()) << "the window ends such a session with exit code 2";
   std::fflush(stderr);
   dup2(savedStderr, 2);
   close(savedStderr);
