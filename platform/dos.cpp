@@ -18,7 +18,7 @@ size_t Rounded(size_t bytes) {
 
 size_t heapSize = kDefaultHeapBytes;
 size_t heapUsed = 0;
-size_t heapRefused = 0;  // the first request this run that did not fit, in bytes
+size_t heapRefused = 0;          // the first request this run that did not fit, in bytes
 std::map<void*, size_t> blocks;  // live GetMem blocks, released when a run ends
 
 // Where run-time error lines say the failure happened: the heap manager's entry in the

@@ -114,7 +114,8 @@ TEST(CommandLineTest, RefusalsNameTheFaultAndShowTheUsage) {
       {{"--size", "huge"}, "prog: --size cannot be 'huge'"},
       {{"a", "b", "c"}, "prog: too many names ('c')"},
       {{"--loud", "--size", "0"}, "prog: --loud needs a size"},
-      {{"--size", "1", "a", "--size=2"}, "prog: --size is given twice ('1' and '2'); it takes one N"},
+      {{"--size", "1", "a", "--size=2"},
+       "prog: --size is given twice ('1' and '2'); it takes one N"},
       {{"--size=", "--size", "3"}, "prog: --size is given twice ('' and '3'); it takes one N"},
   };
   for (const Case& c : kCases) {

@@ -48,8 +48,10 @@ TEST(AtomicFile, PipesAndFoldersAsTargets) {
   const Case cases[] = {
       {pipePath, "it is a pipe that nothing reads from"},
       {(dir.Path() / "sub").string(), "Is a directory"},
-      {(dir.Path() / "sub").string() + "/", "the name ends with '/', so it names a folder, not a file"},
-      {(dir.Path() / "new").string() + "/", "the name ends with '/', so it names a folder, not a file"},
+      {(dir.Path() / "sub").string() + "/",
+       "the name ends with '/', so it names a folder, not a file"},
+      {(dir.Path() / "new").string() + "/",
+       "the name ends with '/', so it names a folder, not a file"},
   };
   for (const Case& c : cases) {
     std::string reason;

@@ -129,8 +129,9 @@ TEST_F(PlayTest, AHeapTooSmallIsToldBesideWhatTheProgramSays) {
     EXPECT_EQ(outcome.status, c.status) << c.heap;
     EXPECT_EQ(outcome.out, c.out) << c.heap;
     EXPECT_EQ(outcome.err, "entrybox-play: the heap was too small: a request for " +
-                               std::to_string(c.refused) + " bytes did not fit in the DOS heap of " +
-                               std::to_string(c.heap) + " bytes (--heap)\n")
+                               std::to_string(c.refused) +
+                               " bytes did not fit in the DOS heap of " + std::to_string(c.heap) +
+                               " bytes (--heap)\n")
         << c.heap;
   }
   const Ran enough = Play({"--heap", std::to_string(driver + box + font), "hello.play"});
@@ -235,7 +236,8 @@ TEST_F(PlayTest, OutputsThatCouldNotBeWhatTheySayAreRefused) {
     args.push_back("s.play");
     const Ran outcome = Play(args);
     EXPECT_EQ(outcome.status, 2) << c.line;
-    EXPECT_EQ(outcome.err, "entrybox-play: " + c.line + "\nusage: entrybox-play [OPTION]... [SCRIPT]\n");
+    EXPECT_EQ(outcome.err,
+              "entrybox-play: " + c.line + "\nusage: entrybox-play [OPTION]... [SCRIPT]\n");
     EXPECT_FALSE(Exists("early.png")) << c.line;
   }
   // Names of no other image format, and devices that take any number of writers, are taken.
@@ -250,8 +252,9 @@ TEST_F(PlayTest, OutputsThatCouldNotBeWhatTheySayAreRefused) {
 // The trace, the final screen and the movie go into folders they make, as the snaps do: the
 // demo as tools/dev demo runs it, from a folder without screens/.
 TEST_F(PlayTest, OutputsMakeTheirFolders) {
-  const Ran outcome = Play({"--trace", "screens/hello.trace", "--final", "screens/final.png",
-                            "--movie", "screens/hello.gif", ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
+  const Ran outcome =
+      Play({"--trace", "screens/hello.trace", "--final", "screens/final.png", "--movie",
+            "screens/hello.gif", ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(Lines(Read("screens/hello.trace")).back(), "1700 exit 0");
   EXPECT_TRUE(ReadPalettePng(Path("screens/final.png")));
@@ -277,8 +280,8 @@ TEST_F(PlayTest, WithoutAScriptItReadsStandardInputUnlessThatIsATerminal) {
   ASSERT_GE(terminal, 0);
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
-  const Ran asked = RunIn(Path("."), kRunner, {"--trace", "u.txt"}, ChildEnvironment(),
-                          ptsname(terminal));
+  const Ran asked =
+      RunIn(Path("."), kRunner, {"--trace", "u.txt"}, ChildEnvironment(), ptsname(terminal));
   close(terminal);
   EXPECT_EQ(asked.status, 2);
   EXPECT_EQ(asked.err,
@@ -501,13 +504,21 @@ TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
     std::string err;                // after "entrybox-play: s.play:2: "
   };
   const Case cases[] = {
-      {"/tmp/x.png", {}, "snap takes a path inside the snap folder, not an absolute one: '/tmp/x.png'"},
+      {"/tmp/x.png",
+       {},
+       "snap takes a path inside the snap folder, not an absolute one: '/tmp/x.png'"},
       {"../x.png", {}, "snap cannot climb out of the snap folder with '..': '../x.png'"},
-      {"sub/../../x.png", {"--shots", "box"}, "snap cannot climb out of the snap folder with '..': 'sub/../../x.png'"},
+      {"sub/../../x.png",
+       {"--shots", "box"},
+       "snap cannot climb out of the snap folder with '..': 'sub/../../x.png'"},
       {"sub/", {"--shots", "box"}, "snap names a folder, not a file: 'sub/'"},
       {".", {}, "snap names a folder, not a file: '.'"},
-      {"out/x.png", {"--shots", "box"}, "snap 'out/x.png' leads out of the snap folder through a symbolic link"},
-      {"link.png", {"--shots", "box"}, "snap 'link.png' leads out of the snap folder through a symbolic link"},
+      {"out/x.png",
+       {"--shots", "box"},
+       "snap 'out/x.png' leads out of the snap folder through a symbolic link"},
+      {"link.png",
+       {"--shots", "box"},
+       "snap 'link.png' leads out of the snap folder through a symbolic link"},
       {"EGAVGA.BGI", {}, "snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI"},
       {"./s.play", {}, "snap './s.play' would write over the script being played"},
       {"t.txt", {"--trace", "t.txt"}, "snap 't.txt' would write over the --trace file"},
@@ -617,7 +628,12 @@ TEST_F(PlayTest, StoppedInTheMiddleItLeavesNoTemporaryFile) {
       }
       Process runner({kRunner,
                       {"--trace", "out/t.txt", "--final", "out/f.png", "--movie", "out/m.gif", "-"},
-                      env, Path("."), Path("run.out"), Path("run.err"), -1, Path("script.fifo")});
+                      env,
+                      Path("."),
+                      Path("run.out"),
+                      Path("run.err"),
+                      -1,
+                      Path("script.fifo")});
       ASSERT_TRUE(runner.Started());
       EXPECT_TRUE(poll([&] { return Exists("out/early.png"); })) << name << Read("run.err");
       if (!unnamed) {

@@ -640,8 +640,8 @@ TEST_F(WindowTest, ARecordingNotWrittenWholeIsAFailedSession) {
   })) << "the box never closed";
   Xdo({"key", "Escape"});
   EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(2)) << ReadText(File("err"));
-  EXPECT_EQ(ReadText(File("err")),
-            "entrybox: cannot write the recording '" + recording + "' (Broken pipe); it ends here\n");
+  EXPECT_EQ(ReadText(File("err")), "entrybox: cannot write the recording '" + recording +
+                                       "' (Broken pipe); it ends here\n");
 }
 
 // Started without a terminal, a Print Screen that could not be written reaches the person in
@@ -662,8 +662,9 @@ TEST_F(WindowTest, WithoutATerminalAFailedPrintScreenShowsAMessageBox) {
   ASSERT_NE(box, 0u) << "no message box; standard error: " << ReadText(File("err"));
   EXPECT_TRUE(x_->Close(box));
   EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0));
-  EXPECT_NE(ReadText(File("err")).find("entrybox: cannot write the screenshot '" + shots +
-                                       "/entrybox-0001.png': No such file or directory\n"),
+  EXPECT_NE(ReadText(File("err"))
+                .find("entrybox: cannot write the screenshot '" + shots +
+                      "/entrybox-0001.png': No such file or directory\n"),
             std::string::npos)
       << ReadText(File("err"));
 }
@@ -697,7 +698,8 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
 TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
   std::filesystem::create_directory(File("data"));
   for (const char* file : {"EGAVGA.BGI", "LITT.CHR"}) {
-    std::filesystem::copy_file(std::filesystem::path(ENTRYBOX_BUILD_DIR) / file, File("data") + "/" + file);
+    std::filesystem::copy_file(std::filesystem::path(ENTRYBOX_BUILD_DIR) / file,
+                               File("data") + "/" + file);
   }
   struct Case {
     std::string script;
@@ -706,14 +708,21 @@ TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
     std::string message;
   };
   const Case cases[] = {
-      {"wait 0\ntype a\nwait 400\n", {}, 124,
+      {"wait 0\ntype a\nwait 400\n",
+       {},
+       124,
        "entrybox: the script ended while the program was still running\n"},
-      {"wait 0\ntype a\nwait 400\nsnap full\nwait 100\n", {"--shots", "/dev"}, 2,
+      {"wait 0\ntype a\nwait 400\nsnap full\nwait 100\n",
+       {"--shots", "/dev"},
+       2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
-      {"wait 0\ntype a\nwait 400\nsnap r.play\nwait 100\n", {}, 2,
+      {"wait 0\ntype a\nwait 400\nsnap r.play\nwait 100\n",
+       {},
+       2,
        "entrybox: r.play:4: snap 'r.play' would write over the script being played\n"},
       {"wait 0\ntype a\nwait 400\nsnap EGAVGA.BGI\nwait 100\n",
-       {"--dir", "data", "--shots", "data"}, 2,
+       {"--dir", "data", "--shots", "data"},
+       2,
        "entrybox: r.play:4: snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI\n"},
   };
   const std::vector<std::string> env = Environment("dummy");
@@ -786,8 +795,14 @@ TEST(WindowSignals, AStopBeforeTheWindowIsStill255) {
     const int script = open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(script, 0);
     ASSERT_EQ(write(script, "wait 0\n", 7), 7);
-    Process program({kProgram, {"--replay", "-"}, ChildEnvironment(), dir.Path().string(),
-                     (dir.Path() / "out").string(), (dir.Path() / "err").string(), -1, pipePath});
+    Process program({kProgram,
+                     {"--replay", "-"},
+                     ChildEnvironment(),
+                     dir.Path().string(),
+                     (dir.Path() / "out").string(),
+                     (dir.Path() / "err").string(),
+                     -1,
+                     pipePath});
     // Once the line is read the program is in the script's read, waiting for more.
     const Clock::time_point deadline = Clock::now() + kPatience;
     for (int waiting = 1; waiting > 0 && Clock::now() < deadline;) {

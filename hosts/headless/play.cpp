@@ -53,7 +53,8 @@ constexpr const char* kEpilogue =
     "  key NAME              one key, with modifiers as Shift-, Ctrl-, Alt-: Enter, Esc,\n"
     "                        Backspace, Tab, Space, Left, Right, Up, Down, Home, End, PgUp,\n"
     "                        PgDn, Insert, Delete, F1-F12, Break, PrintScreen, A-Z, 0-9 and\n"
-    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab, key Ctrl-Break);\n"
+    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab, key "
+    "Ctrl-Break);\n"
     "                        also by the names browsers and X give them: Escape, Return,\n"
     "                        PageUp, PageDown, Ins, Del, Pause, Print, ArrowLeft, ArrowRight,\n"
     "                        ArrowUp, ArrowDown, and Control- for Ctrl-\n"
@@ -90,7 +91,7 @@ int Fail(const std::string& message) {
 }
 
 // The extensions of the image formats a name may suggest, lower case.
-constexpr std::array<std::string_view, 7> kImageExtensions = {".png", ".gif", ".jpg", ".jpeg",
+constexpr std::array<std::string_view, 7> kImageExtensions = {".png",  ".gif", ".jpg", ".jpeg",
                                                               ".webp", ".bmp", ".apng"};
 
 // The lower-case extension of Path's file name ("" for none).
@@ -302,8 +303,9 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
                  refused, options.heapBytes);
   }
   // The final screen and the movie go into folders made as the trace's and the snaps' are.
-  if (!options.finalPath.empty() && (!MakeFolderFor(options.finalPath, reason) ||
-                                     !WritePalettePng(options.finalPath, result.finalScreen, &reason))) {
+  if (!options.finalPath.empty() &&
+      (!MakeFolderFor(options.finalPath, reason) ||
+       !WritePalettePng(options.finalPath, result.finalScreen, &reason))) {
     std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.finalPath.c_str(),
                  reason.c_str());
     status = kBadUsage;

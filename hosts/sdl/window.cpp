@@ -396,8 +396,8 @@ int Refuse(const std::string& message) {
 // Runs the program in the window; its exit code. Troubled is set when something failed that
 // the exit code does not tell (a Print Screen that could not be written); Copy, when given,
 // holds the text kept aside for the message box.
-int RunInWindow(const WindowOptions& options, const std::function<void()>& program,
-                TextCopy* copy, bool& troubled) {
+int RunInWindow(const WindowOptions& options, const std::function<void()>& program, TextCopy* copy,
+                bool& troubled) {
   // A stop before SDL's events system runs (while a replay script is read from a pipe) ends
   // the process at once with the code any stop gives.
   StopAtOnceOnSignals(kStoppedFromOutside);

@@ -54,8 +54,8 @@ int OpenInPlace(const std::string& path, const struct stat& target, std::string&
 // itself is at fault (ENOENT, ENOTDIR, EACCES, ...) rather than the system.
 int OpenUnnamed(const std::string& folder) {
 #ifdef O_TMPFILE
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                      0666);
+  const int fd =
+      open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   if (access(link.c_str(), F_OK) == 0) return fd;
@@ -173,8 +173,8 @@ void AtomicFile::Link() {
   static unsigned counter = 0;
   const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
   for (int tries = 0; tries < 100; ++tries) {
-    const std::string name = FolderOf(path_) + ".entrybox-" + std::to_string(getpid()) + "-" +
-                             std::to_string(++counter);
+    const std::string name =
+        FolderOf(path_) + ".entrybox-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temp_ = name;
       note_ = NoteTemporary(temp_);

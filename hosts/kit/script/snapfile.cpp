@@ -51,8 +51,7 @@ SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
   const fs::path folder = Resolved(folder_.empty() ? fs::path(".") : fs::path(folder_));
   const fs::path file = Resolved(target.path);
   if (folder.empty() || file.empty() || !Inside(file, folder)) {
-    target.fault =
-        "snap '" + step.path + "' leads out of the snap folder through a symbolic link";
+    target.fault = "snap '" + step.path + "' leads out of the snap folder through a symbolic link";
     return target;
   }
   for (const auto& [path, what] : kept_) {
