@@ -363,7 +363,8 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        TakeNumber(options.start.scale, 1, kMaxScale, "--scale needs a whole number from 1 to 16")},
       {"--no-terminal", "",
        "there is no terminal (the desktop menu starts it so): when the program\n"
-       "fails, or a Print Screen did, its last lines are also shown in a message box",
+       "fails, or a Print Screen did, its last lines are also shown in a\n"
+       "message box",
        Raise(options.noTerminal)},
       {"--record", "FILE",
        "write the keys of this session to FILE as a script, for entrybox-play\n"
