@@ -256,7 +256,7 @@ TEST_F(PlayTest, OutputsMakeTheirFolders) {
       Play({"--trace", "screens/hello.trace", "--final", "screens/final.png", "--movie",
             "screens/hello.gif", ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(Lines(Read("screens/hello.trace")).back(), "1700 exit 0");
+  EXPECT_TRUE(Read("screens/hello.trace").ends_with("\n1700 exit 0\n")) << "the trace, whole";
   EXPECT_TRUE(ReadPalettePng(Path("screens/final.png")));
   EXPECT_EQ(Read("screens/hello.gif").substr(0, 6), "GIF89a");
   const Ran deeper = Play({"--trace", "a/b/t.txt", "--final", "c/f.png", "--movie", "d/e/m.gif",
@@ -270,7 +270,7 @@ TEST_F(PlayTest, OutputsMakeTheirFolders) {
 TEST_F(PlayTest, WithoutAScriptItReadsStandardInputUnlessThatIsATerminal) {
   const Ran piped = PlayPiped("--trace t.txt", kHello);
   EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(Lines(Read("t.txt")).back(), "1800 exit 0");
+  EXPECT_TRUE(Read("t.txt").ends_with("\n1800 exit 0\n")) << "the trace, whole";
   EXPECT_TRUE(Exists("typed.png"));
   const Ran redirected = Play({"--final", "f.png"}, kHello);
   EXPECT_EQ(redirected.status, 0) << redirected.err;
