@@ -497,6 +497,7 @@ TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
   fs::create_directory_symlink("../outside", Path("box/out"));
   fs::create_directory_symlink("sub", Path("box/in"));
   fs::create_symlink("../outside/file.png", Path("box/link.png"));
+  fs::create_symlink("loop.png", Path("box/loop.png"));
   const std::vector<uint8_t> driver = ReadBytes(Path("EGAVGA.BGI"));
   struct Case {
     const char* snap;
@@ -519,6 +520,10 @@ TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
       {"link.png",
        {"--shots", "box"},
        "snap 'link.png' leads out of the snap folder through a symbolic link"},
+      {"loop.png",
+       {"--shots", "box"},
+       "snap 'loop.png' cannot be followed to its place (a loop of symbolic links, or a folder "
+       "that cannot be looked in)"},
       {"EGAVGA.BGI", {}, "snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI"},
       {"./s.play", {}, "snap './s.play' would write over the script being played"},
       {"t.txt", {"--trace", "t.txt"}, "snap 't.txt' would write over the --trace file"},

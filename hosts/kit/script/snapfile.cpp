@@ -50,7 +50,13 @@ SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
   target.path = folder_.empty() ? step.path : folder_ + "/" + step.path;
   const fs::path folder = Resolved(folder_.empty() ? fs::path(".") : fs::path(folder_));
   const fs::path file = Resolved(target.path);
-  if (folder.empty() || file.empty() || !Inside(file, folder)) {
+  if (folder.empty() || file.empty()) {
+    target.fault = "snap '" + step.path +
+                   "' cannot be followed to its place (a loop of symbolic links, or a folder "
+                   "that cannot be looked in)";
+    return target;
+  }
+  if (!Inside(file, folder)) {
     target.fault = "snap '" + step.path + "' leads out of the snap folder through a symbolic link";
     return target;
   }
