@@ -13,6 +13,7 @@
 
 #include "hosts/kit/screen/framescaler.h"
 #include "hosts/kit/screen/png.h"
+#include "tests/testkit/process.h"
 #include "tests/testkit/widepaths.h"
 
 namespace {
@@ -57,18 +58,55 @@ void ExpectSameImage(const std::optional<PalettePng>& got, const PalettePng& wan
   }
 }
 
+// The bit depth a PNG file declares: the ninth byte of its header's data, after the 8-byte
+// signature and the header chunk's length and type.
+int BitDepth(const Bytes& png) {
+  return png.size() > 24 ? png[24] : -1;
+}
+
+constexpr PngEffort kEfforts[] = {PngEffort::kQuick, PngEffort::kSmallest};
+
 TEST(Png, EncodeDecodeRoundTrip) {
+  // The fewest bits a pixel the palette allows, rows of whole bytes and rows ending in part of
+  // one, and a palette larger than its indices need.
   struct Case {
-    int width, height, colours;
+    int width, height, colours, depth;
   };
-  for (const Case& c :
-       {Case{1, 1, 1}, Case{7, 3, 16}, Case{13, 9, 16}, Case{640, 480, 16}, Case{33, 2, 256}}) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const PalettePng image = Pattern(c.width, c.height, c.colours);
-    const Bytes png = EncodePalettePng(image);
-    ASSERT_FALSE(png.empty());
-    ExpectSameImage(DecodePalettePng(png), image);
+  for (const Case& c : {Case{1, 1, 1, 1}, Case{9, 3, 2, 1}, Case{16, 2, 2, 1}, Case{7, 3, 3, 2},
+                        Case{13, 2, 4, 2}, Case{13, 9, 5, 4}, Case{7, 3, 16, 4},
+                        Case{640, 480, 16, 4}, Case{33, 2, 17, 8}, Case{33, 2, 256, 8}}) {
+    for (const PngEffort effort : kEfforts) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                   std::to_string(c.colours) + " colours, effort " +
+                   std::to_string(static_cast<int>(effort)));
+      const PalettePng image = Pattern(c.width, c.height, c.colours);
+      const Bytes png = EncodePalettePng(image, effort);
+      ASSERT_FALSE(png.empty());
+      EXPECT_EQ(BitDepth(png), c.depth);
+      ExpectSameImage(DecodePalettePng(png), image);
+    }
   }
+}
+
+TEST(Png, PngcheckFindsNothingWrong) {
+  // Debian's pngcheck, a reader apart from libspng, on a file of each bit depth and effort,
+  // the last byte of each row partly used.
+  const std::string dir = ::testing::TempDir() + "screen_test_pngcheck/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  std::string files;
+  for (const int colours : {2, 4, 16, 256}) {
+    for (const PngEffort effort : kEfforts) {
+      const std::string path =
+          dir + std::to_string(colours) + "-" + std::to_string(static_cast<int>(effort)) + ".png";
+      ASSERT_TRUE(WritePalettePng(path, Pattern(37, 11, colours), nullptr, effort)) << path;
+      files += " " + path;
+    }
+  }
+  const Ran ran = Shell("pngcheck -q" + files);
+  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(ran.out, "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Png, EncoderRefusesMalformedImages) {
@@ -92,6 +130,9 @@ TEST(Png, EncoderRefusesMalformedImages) {
   bad = good;
   bad.pixels[5] = 16;
   cases.push_back({"index past palette", bad});
+  bad = Pattern(4, 3, 5);
+  bad.pixels[7] = 5;
+  cases.push_back({"index past a palette of five", bad});
   for (const auto& [name, image] : cases) {
     EXPECT_TRUE(EncodePalettePng(image).empty()) << name;
   }

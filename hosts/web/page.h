@@ -6,7 +6,8 @@
 
 extern "C" {
 
-// Finds the page's elements and starts listening to its keys, focus and size.
+// Finds the page's elements and starts listening to its keys, focus and size; in the test
+// mode, takes the file the address leaves out off the program's disk (entrybox_disk_remove).
 void entrybox_page_start();
 // The page's clock.
 double entrybox_now();

@@ -1,7 +1,7 @@
 // The page side of the browser host: the clock, the waits, the canvas, the keyboard's events,
-// full screen, the speaker's Web Audio output and the exact test mode, as the entrybox_*
-// functions the C++ host (webhost.cpp) calls. Linked in with --js-library; the text screen is
-// prelude.js's.
+// full screen, the speaker's Web Audio output, the exact test mode and the program's disk, as
+// the entrybox_* functions the C++ host (webhost.cpp) calls and the file calls of the C
+// library. Linked in with --js-library; the text screen is prelude.js's.
 //
 // The program runs on the page's main thread; its waits suspend it (ASYNCIFY) and resume it
 // from a timer or, for a wait for keys, from a key. Key events go straight into the C++ keyboard, which
@@ -181,12 +181,17 @@ mergeInto(LibraryManager.library, {
       // The test mode may take a data file away, to see the program run without it.
       var without = params.get('without');
       if (without && Page.script !== null) {
-        try { FS.unlink('/' + without); } catch (e) {}
+        var top = stackSave();
+        try {
+          _entrybox_disk_remove(allocateUTF8OnStack(without));
+        } finally {
+          stackRestore(top);
+        }
       }
     },
   },
 
-  entrybox_page_start__deps: ['$Page', '$FS'],
+  entrybox_page_start__deps: ['$Page'],
   entrybox_page_start: function() {
     Page.start();
   },
@@ -292,5 +297,27 @@ mergeInto(LibraryManager.library, {
   entrybox_test_trace__deps: ['$Page'],
   entrybox_test_trace: function(trace) {
     Page.state.trace = UTF8ToString(trace);
+  },
+
+  // The C library's file calls, answered by the program's disk (PageDisk, pagedisk.h): the
+  // page carries no file system of emscripten's. The system calls return what the disk does,
+  // a result or minus an errno; the WASI ones (fd_*) an errno, their result through a pointer.
+  __syscall_open: function(path, flags, varargs) {
+    return _entrybox_disk_open(path, flags);
+  },
+
+  __syscall_fstat64: function(fd, buf) {
+    return _entrybox_disk_stat(fd, buf);
+  },
+
+  fd_read: function(fd, iov, iovcnt, pnum) {
+    var read = _entrybox_disk_read(fd, iov, iovcnt);
+    if (read < 0) return -read;
+    {{{ makeSetValue('pnum', 0, 'read', 'i32') }}};
+    return 0;
+  },
+
+  fd_close: function(fd) {
+    return -_entrybox_disk_close(fd);
   },
 });

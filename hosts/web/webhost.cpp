@@ -3,9 +3,9 @@
 // the box that changed and converted through the palette there; keys come from the page's
 // key events through the PC keyboard rules; the speaker is the kit's square wave, played
 // through Web Audio from the first key on. What the program writes goes to the text screen
-// under the canvas (prelude.js). With a script in the address (?play=...), the page runs on
-// the kit's scripted host instead, the runner's virtual clock with the script's keys: the exact
-// test mode.
+// under the canvas (prelude.js); the data files are the page's own, on the disk page.js keeps.
+// With a script in the address (?play=...), the page runs on the kit's scripted host instead,
+// the runner's virtual clock with the script's keys: the exact test mode.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -25,6 +25,8 @@
 #include "hosts/kit/time/hostclock.h"
 #include "hosts/web/browserkeys.h"
 #include "hosts/web/page.h"
+#include "hosts/web/pagedisk.h"
+#include "hosts/web/pagefiles.h"
 #include "platform/port.h"
 
 namespace {
@@ -318,6 +320,7 @@ class TestModeHost : public Host {
 };
 
 PageHost* pageHost = nullptr;
+PageDisk disk;  // the program's disk: the page's data files
 
 // Runs Program on the test mode's Script; what entrybox-play would exit with.
 int RunTestMode(const std::string& script, const std::function<void()>& program) {
@@ -358,6 +361,28 @@ EMSCRIPTEN_KEEPALIVE void entrybox_audio_started(int sampleRate) {
   if (pageHost) pageHost->AudioStarted(sampleRate);
 }
 
+// The C library's file calls on the program's disk, from page.js.
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_open(const char* path, int flags) {
+  return disk.Open(path, flags);
+}
+
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_stat(int fd, struct stat* info) {
+  return disk.Stat(fd, *info);
+}
+
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_read(int fd, const iovec* buffers, int count) {
+  return static_cast<int>(disk.Read(fd, std::span(buffers, static_cast<size_t>(count))));
+}
+
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_close(int fd) {
+  return disk.Close(fd);
+}
+
+// The test mode leaves the file Name out.
+EMSCRIPTEN_KEEPALIVE void entrybox_disk_remove(const char* name) {
+  disk.Remove(name);
+}
+
 // The canvas's scale for a page of Width x Height device pixels.
 EMSCRIPTEN_KEEPALIVE int entrybox_scale(int width, int height) {
   return PlaceFrame(width, height, kVideoMaxWidth, kVideoMaxHeight).scale;
@@ -365,6 +390,9 @@ EMSCRIPTEN_KEEPALIVE int entrybox_scale(int width, int height) {
 }
 
 int HostMain(int, char**, const std::function<void()>& program) {
+  for (size_t i = 0; i < kPageFileCount; ++i) {
+    disk.Add(kPageFiles[i].name, std::span(kPageFiles[i].bytes, kPageFiles[i].size));
+  }
   entrybox_page_start();
   int code = 0;
   if (const int length = entrybox_test_script_length(); length >= 0) {

@@ -1,6 +1,7 @@
 // The page's screen on the real clock: the canvas at the largest whole-number scale of the
 // page in device pixels, pixelated and centred, laid out again when the page changes size, and
-// Alt+Enter asks for full screen and back (a host shortcut the program never sees).
+// Alt+Enter asks for full screen and back (a host shortcut the program never sees). And how the
+// page comes: its WebAssembly fetched once, by the HTML.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -66,6 +67,21 @@ test('Alt+Enter asks for full screen and back; the program sees no key', async (
         () => window.entrybox.tones.length >= 2 || window.entrybox.exitCode !== undefined);
     assert.equal(await page.evaluate(() => window.entrybox.exitCode), undefined);
     assert.deepEqual(await page.evaluate(() => window.entrybox.tones.map((t) => t.hz)), [100, 0]);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the HTML starts the one fetch of the WebAssembly, which the script takes up', async () => {
+  // A preload the script did not take up would show as a second request, made by the script.
+  const requests = [];
+  const {page, errors} = await openLive(web.browser, pageUrl(web.server), {beforeLoad: (page) => {
+    page.on('request', (request) => requests.push(request));
+  }});
+  try {
+    const wasm = requests.filter((request) => request.url().endsWith('/entrybox.wasm'));
+    assert.deepEqual(wasm.map((request) => request.initiator()?.type), ['parser']);
+    assert.deepEqual(errors, []);
   } finally {
     await page.close();
   }
