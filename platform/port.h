@@ -61,6 +61,11 @@ constexpr size_t kDefaultHeapBytes = 560000;
 // Program runs; returns its exit code (0 when it returns normally).
 int RunProgram(const std::function<void()>& program, size_t heapBytes = kDefaultHeapBytes);
 
+// The size of the first request for heap memory that the last run's heap could not meet (the
+// driver and its work buffer that InitGraph loads, a font, a block of GetMem), or 0 when it met
+// every one: what a host tells beside the program's own text, which does not say it.
+size_t HeapRefusedBytes();
+
 // The DOS machine's current directory, where the program's files are found: Folder, or the
 // host process's own current directory when Folder is empty (as it is until this is called).
 // Chosen once, before the program starts.

@@ -484,11 +484,20 @@ TEST(PcKeys, EveryPrintableCharacterAndNothingElse) {
   }
 }
 
-// Names without modifiers give the keys' own entries; names the rules do not know give nothing.
+// Names without modifiers give the keys' own entries, by the names of the key table and by those
+// browsers and X give them; names the rules do not know give nothing.
 TEST(KeyNames, NamedKeys) {
   struct Case {
     const char* name;
     uint8_t code, scan;
+  };
+  const auto enters = [](const Case& k) {
+    const auto actions = KeyActionsForName(k.name);
+    ASSERT_TRUE(actions) << k.name;
+    ASSERT_EQ(actions->size(), 1u) << k.name;
+    EXPECT_EQ((*actions)[0].kind, KeyAction::Kind::kKey) << k.name;
+    EXPECT_EQ((*actions)[0].key.code, k.code) << k.name;
+    EXPECT_EQ((*actions)[0].key.scan, k.scan) << k.name;
   };
   for (const Case& k :
        {Case{"Enter", 13, 0x1C}, {"enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"ESC", 27, 0x01},
@@ -498,15 +507,23 @@ TEST(KeyNames, NamedKeys) {
         {"DELETE", 0, 0x53},     {"F1", 0, 0x3B},     {"f5", 0, 0x3F},     {"F10", 0, 0x44},
         {"F11", 0, 0x85},        {"f12", 0, 0x86},    {"q", 'q', 0x10},    {"Q", 'q', 0x10},
         {"7", '7', 0x08},        {"/", '/', 0x35},    {"\\", '\\', 0x2B},  {"`", '`', 0x29}}) {
-    const auto actions = KeyActionsForName(k.name);
-    ASSERT_TRUE(actions) << k.name;
-    ASSERT_EQ(actions->size(), 1u) << k.name;
-    EXPECT_EQ((*actions)[0].kind, KeyAction::Kind::kKey) << k.name;
-    EXPECT_EQ((*actions)[0].key.code, k.code) << k.name;
-    EXPECT_EQ((*actions)[0].key.scan, k.scan) << k.name;
+    enters(k);
   }
-  for (const char* name : {"", "F0", "F13", "Enter ", "Return", "PageUp", "!", "ab", "Ctrl",
-                           "Ctrl-", "-Ctrl", "Shift-Shift-A", "Win-A"}) {
+  for (const Case& k : {Case{"Escape", 27, 0x01},
+                        {"Return", 13, 0x1C},
+                        {"PageUp", 0, 0x49},
+                        {"pagedown", 0, 0x51},
+                        {"Ins", 0, 0x52},
+                        {"Del", 0, 0x53},
+                        {"ArrowLeft", 0, 0x4B},
+                        {"ArrowRight", 0, 0x4D},
+                        {"ArrowUp", 0, 0x48},
+                        {"ArrowDown", 0, 0x50}}) {
+    enters(k);
+  }
+  for (const char* name :
+       {"", "F0", "F13", "Enter ", "Escapes", "Page", "Arrow", "!", "ab", "Ctrl", "Ctrl-", "-Ctrl",
+        "Control", "Shift-Shift-A", "Ctrl-Control-A", "Win-A"}) {
     EXPECT_FALSE(KeyActionsForName(name)) << name;
   }
 }

@@ -2,8 +2,12 @@
 // real key events from xdotool, its window grabbed and scaled down to the 640 x 480 screen and
 // compared with the headless runner's screen for the same keys; its exit codes, and the key
 // clicks it played into SDL's disk audio file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -544,6 +548,9 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
             std::string::npos)
       << ReadText(File("err"));
 
+  // The snap names the shot inside the shots folder, where a replay given it writes it again.
+  EXPECT_NE(ReadText(recording).find("\nsnap entrybox-0001.png\n"), std::string::npos)
+      << ReadText(recording);
   const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
   EXPECT_EQ(static_cast<int>(Clicks(ReadBytes(Audio())).size()), Count(replay.result, "sound 100"));
@@ -556,11 +563,13 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
 }
 
 // A recording ended from outside is a valid script of every key up to then: killed, it stops
-// after the last key; closed or terminated, it ends with the time up to then and says how.
+// after the last key; closed, terminated, interrupted, hung up or with its X server gone, it
+// ends with the time up to then and says how.
 TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   struct Case {
     const char* name;
-    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside
+    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside;
+                 // -2: the X server dies (the last case: the display is gone after it)
     int code;    // how the program ends
     const char* ending;
   };
@@ -568,8 +577,11 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   const Case cases[] = {
       {"killed", SIGKILL, -SIGKILL, "type b\n"},
       {"terminated", SIGTERM, 255, stopped},
+      {"interrupted", SIGINT, 255, stopped},
+      {"hung up", SIGHUP, 255, stopped},
       {"closed", 0, 255, stopped},
       {"destroyed", -1, 255, stopped},
+      {"server died", -2, 255, "\n# the connection to the X server was lost (exit code 255)\n"},
   };
   for (const Case& c : cases) {
     const std::string recording = File(std::string(c.name) + ".play");
@@ -581,8 +593,10 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
       ASSERT_TRUE(program_->Signal(c.signal)) << c.name;
     } else if (c.signal == 0) {
       ASSERT_TRUE(x_->Close(window_)) << c.name;
-    } else {
+    } else if (c.signal == -1) {
       ASSERT_TRUE(x_->Destroy(window_)) << c.name;
+    } else {
+      x_->StopServer();
     }
     EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << c.name;
     const std::string text = ReadText(recording);
@@ -602,17 +616,70 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   }
 }
 
+// A recording that cannot be written whole (here onto a pipe whose reader has gone, a failure
+// a full disk gives too) ends at its last whole line with one line saying so, the session goes
+// on, and the program's exit code 0 becomes 2: the recording is not what the person did.
+TEST_F(WindowTest, ARecordingNotWrittenWholeIsAFailedSession) {
+  const std::string recording = File("r.fifo");
+  ASSERT_EQ(mkfifo(recording.c_str(), 0600), 0);
+  const int reader = open(recording.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+  std::string header;
+  EXPECT_TRUE(Poll([&] {
+    char buffer[512];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) header.append(buffer, n);
+    return header.find("# Play it back") != std::string::npos;
+  })) << header;
+  close(reader);
+  Xdo({"type", "--delay", "100", "ab"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Poll([&] {
+    const Unscaled shown = Shown();
+    return shown.screen && !BoxOpen(*shown.screen);
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(2)) << ReadText(File("err"));
+  EXPECT_EQ(ReadText(File("err")), "entrybox: cannot write the recording '" + recording +
+                                       "' (Broken pipe); it ends here\n");
+}
+
+// Started without a terminal, a Print Screen that could not be written reaches the person in
+// the message box when the program ends, although its exit code is 0.
+TEST_F(WindowTest, WithoutATerminalAFailedPrintScreenShowsAMessageBox) {
+  const std::string shots = File("shots");
+  std::filesystem::create_directory(shots);
+  ASSERT_NO_FATAL_FAILURE(Start({"--no-terminal", "--shots", shots}));
+  std::filesystem::remove(shots);
+  Xdo({"key", "Print"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Poll([&] {
+    const Unscaled shown = Shown();
+    return shown.screen && !BoxOpen(*shown.screen);
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  const XWindow box = x_->WaitForWindow("entrybox ended", kPatience);
+  ASSERT_NE(box, 0u) << "no message box; standard error: " << ReadText(File("err"));
+  EXPECT_TRUE(x_->Close(box));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0));
+  EXPECT_NE(ReadText(File("err"))
+                .find("entrybox: cannot write the screenshot '" + shots +
+                      "/entrybox-0001.png': No such file or directory\n"),
+            std::string::npos)
+      << ReadText(File("err"));
+}
+
 // --replay plays a script in real time with the speaker, the keyboard given only the host's
 // keys: what is typed meanwhile is not taken, the snap is the runner's, and it ends as the
 // script has it.
 TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
   // The box stays open for 3 s before the keys, so that a loaded machine still shows it to
   // Start (which waits for it) and the keys typed meanwhile reach it.
-  const std::string script = "wait 3000\ntype hi\nwait 1000\nsnap " + File("typed.png") +
-                             "\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
+  const std::string script =
+      "wait 3000\ntype hi\nwait 1000\nsnap typed.png\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
   WriteText(File("replay.play"), script);
   const Clock::time_point started = Clock::now();
-  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play")}));
+  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play"), "--shots", File(".")}));
   Xdo({"type", "--delay", "40", "zz"});
   ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
   EXPECT_GE(Clock::now() - started, milliseconds(4600)) << "not in real time";
@@ -626,42 +693,61 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
 }
 
 // A replay ends as the runner would: a script that runs out while the program still runs
-// with 124, a snap that cannot be written with 2, each with its line on standard error.
+// with 124, a snap that cannot be written, or may not be (onto the script or a data file),
+// with 2, each with its line on standard error.
 TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
+  std::filesystem::create_directory(File("data"));
+  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"}) {
+    std::filesystem::copy_file(std::filesystem::path(ENTRYBOX_BUILD_DIR) / file,
+                               File("data") + "/" + file);
+  }
   struct Case {
     std::string script;
+    std::vector<std::string> args;  // after --replay r.play
     int code;
     std::string message;
   };
   const Case cases[] = {
-      {"wait 0\ntype a\nwait 400\n", 124,
+      {"wait 0\ntype a\nwait 400\n",
+       {},
+       124,
        "entrybox: the script ended while the program was still running\n"},
-      {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
+      {"wait 0\ntype a\nwait 400\nsnap full\nwait 100\n",
+       {"--shots", "/dev"},
+       2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
+      {"wait 0\ntype a\nwait 400\nsnap r.play\nwait 100\n",
+       {},
+       2,
+       "entrybox: r.play:4: snap 'r.play' would write over the script being played\n"},
+      {"wait 0\ntype a\nwait 400\nsnap EGAVGA.BGI\nwait 100\n",
+       {"--dir", "data", "--shots", "data"},
+       2,
+       "entrybox: r.play:4: snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI\n"},
   };
   const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
     WriteText(File("r.play"), c.script);
-    Process program({kProgram,
-                     {"--replay", "r.play"},
-                     env,
-                     dir_.Path().string(),
-                     File("out"),
-                     File("err"),
-                     -1});
+    std::vector<std::string> args = {"--replay", "r.play"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Process program({kProgram, args, env, dir_.Path().string(), File("out"), File("err"), -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
     EXPECT_EQ(ReadText(File("err")), c.message) << c.script;
   }
+  EXPECT_EQ(ReadBytes(File("data/EGAVGA.BGI")),
+            ReadBytes(std::string(ENTRYBOX_BUILD_DIR) + "/EGAVGA.BGI"));
 }
 
 // What the options name is checked before the window opens: a recording or screenshot folder
-// that cannot be written, a replay script that cannot be read or is bad, each named with the
+// that cannot be written (a recording onto a pipe that nothing reads is refused, not waited
+// on), a replay script that cannot be read or is bad, each named with the
 // reason, exit status 2 and nothing of the program's (run without a display, the program would
 // end with the BGI error).
 TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   ScratchDir dir("window");
   const std::string d = dir.Path().string();
   WriteBytes(dir.Path() / "file", {'x'});
+  ASSERT_EQ(mkfifo((d + "/rec.fifo").c_str(), 0600), 0);
   const auto script = [&](const std::string& name, const std::string& text) {
     WriteText(dir.Path() / name, text);
     return d + "/" + name;
@@ -674,6 +760,8 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--record", "/nonexistent-folder/x.play"},
        "'/nonexistent-folder/x.play': No such file or directory"},
       {{"--record", d + "/file/x.play"}, "'" + d + "/file/x.play': Not a directory"},
+      {{"--record", d + "/rec.fifo"}, "'" + d + "/rec.fifo': it is a pipe that nothing reads from"},
+      {{"--record", d + "/"}, "'" + d + "/': the name ends with '/', so it names a folder"},
       {{"--shots", d + "/absent"}, "'" + d + "/absent': No such file or directory"},
       {{"--shots", d + "/file"}, "'" + d + "/file': Not a directory"},
       {{"--replay", d + "/absent.play"}, "'" + d + "/absent.play': No such file or directory"},
@@ -681,6 +769,10 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--replay", script("cut.play", "wait 0\ntype ab\nwait 12\nkey Ent")}, "cut.play:4:"},
       {{"--replay", script("unknown.play", "wait 0\nhop\n")}, "unknown.play:2: unknown"},
       {{"--replay", script("garbage.play", "wait 0\nwait 1\x01\n")}, "garbage.play:2: byte 0x01"},
+      {{"--replay", script("out.play", "wait 0\nsnap ../x.png\n")},
+       "out.play:2: snap cannot climb out of the snap folder with '..'"},
+      {{"--replay", script("abs.play", "wait 0\nsnap /tmp/x.png\n")},
+       "abs.play:2: snap takes a path inside the snap folder, not an absolute one"},
       {{"--record", d + "/r.play", "--replay", d + "/cut.play"}, "cannot go together"},
   };
   for (const Case& c : cases) {
@@ -778,6 +870,36 @@ INSTANTIATE_TEST_SUITE_P(
                   {"key Ctrl-V", "type a"},
                   ""}),
     [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+// Stopped while it still reads its replay script from a pipe, before SDL is up, the program
+// ends with the 255 any stop gives, as --help says, not by the signal.
+TEST(WindowSignals, AStopBeforeTheWindowIsStill255) {
+  ScratchDir dir("window");
+  const std::string pipePath = (dir.Path() / "script.fifo").string();
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const int script = open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(script, 0);
+    ASSERT_EQ(write(script, "wait 0\n", 7), 7);
+    Process program({kProgram,
+                     {"--replay", "-"},
+                     ChildEnvironment(),
+                     dir.Path().string(),
+                     (dir.Path() / "out").string(),
+                     (dir.Path() / "err").string(),
+                     -1,
+                     pipePath});
+    // Once the line is read the program is in the script's read, waiting for more.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    for (int waiting = 1; waiting > 0 && Clock::now() < deadline;) {
+      std::this_thread::sleep_for(milliseconds(10));
+      ASSERT_EQ(ioctl(script, FIONREAD, &waiting), 0);
+    }
+    ASSERT_TRUE(program.Signal(signal));
+    EXPECT_EQ(program.Wait(kPatience), std::optional<int>(255)) << strsignal(signal);
+    close(script);
+  }
+}
 
 // ---- Failures to start -----------------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -37,6 +36,7 @@
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
+#include "hosts/sdl/stopsignals.h"
 #include "hosts/sdl/textcopy.h"
 #include "hosts/sdl/x11errors.h"
 #include "platform/port.h"
@@ -162,6 +162,8 @@ class WindowHost : public Host {
 
   // How the session ended, for the recording: its program time and what happened.
   uint64_t EndMicros() const { return endedAt_; }
+  // The program time of a session that ends from outside now.
+  uint64_t StopMicros() { return timeline_.KeyAt(Now()); }
   std::string HowItEnded() const {
     if (ended_) return "the program ended with exit code " + std::to_string(endCode_);
     return "the window was closed or the program stopped (exit code " +
@@ -244,7 +246,7 @@ class WindowHost : public Host {
 
   // Ends the program from outside, at the moment on its timeline that the session ends.
   [[noreturn]] void Stop() {
-    endedAt_ = timeline_.KeyAt(Now());
+    endedAt_ = StopMicros();
     throw HostStop{kStoppedFromOutside};
   }
 
@@ -288,9 +290,11 @@ class WindowHost : public Host {
           screen_.ToggleFullscreen();
           break;
         case KeyAction::Kind::kPrintScreen: {
-          const std::string path = session_.shots.Take();
-          if (!path.empty() && session_.recorder) {
-            session_.recorder->Screenshot(path, timeline_.KeyAt(Now()));
+          // The recording's snap names the shot inside the shots folder, where a replay with
+          // the same --shots writes it again.
+          const std::string name = session_.shots.Take();
+          if (!name.empty() && session_.recorder) {
+            session_.recorder->Screenshot(name, timeline_.KeyAt(Now()));
           }
           break;
         }
@@ -364,9 +368,11 @@ constexpr const char* kEpilogue =
     "\n"
     "Exit status: 0 after Escape; 1 when graphics fail to start (\"BGI Error\" line, also\n"
     "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
-    "Ctrl+Break, a closed window, SIGINT or SIGTERM; 124 when a replayed script ends while\n"
-    "the program still runs; 2 for a bad option or replay script, a recording or screenshot\n"
-    "folder that cannot be written, or a replayed snap that cannot be written.\n";
+    "Ctrl+Break, a closed window, SIGINT, SIGTERM or SIGHUP, or a lost X connection (the\n"
+    "recording is closed whole each time); 124 when a replayed script ends while the program\n"
+    "still runs; 2 for a bad option or replay script, a recording or screenshot folder that\n"
+    "cannot be written, a recording that could not be written whole, or a replayed snap that\n"
+    "cannot be written or may not be.\n";
 
 // The largest scale --scale takes.
 constexpr int kMaxScale = 16;
@@ -399,7 +405,8 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        TakeNumber(options.start.scale, 1, kMaxScale, "--scale needs a whole number from 1 to 16")},
       {"--no-terminal", "",
        "there is no terminal (the desktop menu starts it so): when the program\n"
-       "fails, its last lines are also shown in a message box",
+       "fails, or a Print Screen did, its last lines are also shown in a\n"
+       "message box",
        Raise(options.noTerminal)},
       {"--record", "FILE",
        "write the keys of this session to FILE as a script, for entrybox-play\n"
@@ -410,8 +417,10 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        "of the keyboard, which then gives only the host's keys; - reads it from\n"
        "standard input",
        StoreName(options.replayPath)},
-      {"--shots", "DIR", "where Print Screen writes (default: the current directory)",
-       StoreName(options.shotsFolder)},
+      {"--shots", "DIR",
+       "where Print Screen and a replayed script's snaps write (default: the\n"
+       "current directory); a snap's path is relative to it and cannot leave it",
+       StoreName(options.shotsFolder, "--shots needs a folder name")},
   };
   line.done = [&options]() -> std::optional<std::string> {
     if (!options.recordPath.empty() && !options.replayPath.empty()) {
@@ -427,8 +436,14 @@ int Refuse(const std::string& message) {
   return kBadCommandLine;
 }
 
-// Runs the program in the window; its exit code.
-int RunInWindow(const WindowOptions& options, const std::function<void()>& program) {
+// Runs the program in the window; its exit code. Troubled is set when something failed that
+// the exit code does not tell (a Print Screen that could not be written); Copy, when given,
+// holds the text kept aside for the message box.
+int RunInWindow(const WindowOptions& options, const std::function<void()>& program, TextCopy* copy,
+                bool& troubled) {
+  // A stop before SDL's events system runs (while a replay script is read from a pipe) ends
+  // the process at once with the code any stop gives.
+  StopAtOnceOnSignals(kStoppedFromOutside);
   // Everything the options name is checked before the window opens.
   Session session;
   session.shots = ScreenshotFolder(options.shotsFolder);
@@ -436,6 +451,10 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   if (!options.shotsFolder.empty() && !session.shots.CheckWritable(reason)) {
     return Refuse("cannot write screenshots into '" + options.shotsFolder + "': " + reason);
   }
+  // A replayed script's snaps go where Print Screen's shots go, and never over the script or
+  // the data files.
+  SnapFolder snaps("entrybox", options.replayPath, options.shotsFolder);
+  if (options.replayPath != "-") snaps.Keep(options.replayPath, "the script being played");
   std::vector<ScriptStep> replaySteps;
   std::unique_ptr<StepList> replayList;
   std::unique_ptr<ScriptPlayer> replay;
@@ -448,8 +467,8 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     if (file.fd != STDIN_FILENO) close(file.fd);
     if (reader.Fault()) return Refuse(ScriptFaultLine(options.replayPath, *reader.Fault()));
     replayList = std::make_unique<StepList>(replaySteps);
-    replay = std::make_unique<ScriptPlayer>(*replayList, [&options](const ScriptStep& step) {
-      return WriteSnap("entrybox", options.replayPath, step, TakeScreenShot());
+    replay = std::make_unique<ScriptPlayer>(*replayList, [&snaps](const ScriptStep& step) {
+      return snaps.Write(step, TakeScreenShot());
     });
     session.replay = replay.get();
   }
@@ -461,18 +480,29 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     session.recorder = &recorder;
   }
 
-  EnterDataFolder("entrybox", options.dataDir);
-  WatchX11Errors(kStoppedFromOutside);
-  // The events system also turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
-  // closed) takes the same way out.
-  std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
-  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+  const DataFolder data = EnterDataFolder("entrybox", options.dataDir);
+  for (const char* file : kDataFiles) {
+    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+  }
+  // A connection to the X server that dies ends the process at once: the recording is closed
+  // whole first, at the moment the session ended, and the text kept aside is handed back.
+  WindowHost* running = nullptr;
+  WatchX11Errors(kStoppedFromOutside, [&] {
+    recorder.Close(running ? running->StopMicros() : 0,
+                   "the connection to the X server was lost (exit code " +
+                       std::to_string(kStoppedFromOutside) + ")");
+    if (copy) copy->Finish();
+  });
+  // The events system turns SIGINT and SIGTERM into a quit event; a hang-up takes the same way.
+  if (!HandStopSignalsTo([] { return SDL_Init(SDL_INIT_EVENTS) == 0; })) {
     std::fprintf(stderr, "entrybox: cannot start SDL (%s)\n", SDL_GetError());
+    WatchX11Errors(kStoppedFromOutside, nullptr);
     return 1;
   }
   int code = 0;
   {
     WindowHost host(options.start, session);
+    running = &host;
     InstallHost(&host);
     code = RunProgram(program);
     if (replay && replay->RanOut()) {
@@ -481,10 +511,16 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     // What the program wrote in text mode must have reached standard output.
     if (const auto fault = StandardOutputFault()) code = Refuse(*fault);
     recorder.Close(host.EndMicros(), host.HowItEnded());
+    // A recording cut short by a write that failed (a full disk) is a failure of the session,
+    // which its line on standard error already named.
+    if (recorder.Failed()) code = kBadCommandLine;
+    troubled = session.shots.Failed();
     host.Shutdown();
     InstallHost(nullptr);
+    running = nullptr;
   }
   SDL_Quit();
+  WatchX11Errors(kStoppedFromOutside, nullptr);
   return code;
 }
 
@@ -496,12 +532,13 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
           ReadCommandLine(WindowCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
-  if (!options.noTerminal) return RunInWindow(options, program);
+  bool troubled = false;
+  if (!options.noTerminal) return RunInWindow(options, program, nullptr, troubled);
   // Without a terminal, a failure's lines would be lost: they are shown in a box as well.
   TextCopy copy;
-  const int code = RunInWindow(options, program);
+  const int code = RunInWindow(options, program, &copy, troubled);
   copy.Finish();
-  const std::string message = LastLinesMessage(code, copy.Out(), copy.Err());
+  const std::string message = LastLinesMessage(code, troubled, copy.Out(), copy.Err());
   if (!message.empty()) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kEndedTitle, message.c_str(), nullptr)) {
       std::fprintf(stderr, "entrybox: cannot show the message box (%s)\n", SDL_GetError());
