@@ -16,6 +16,13 @@ struct Screen {
   Surface surface{bytes.Data(), kWidth, kHeight, kWidth};
 };
 
+// The screen that the painter's benchmarks and their peers draw on, the same pages for each of
+// them, so that where the memory lies weighs on an operation and its peer alike.
+inline Screen& SharedScreen() {
+  static Screen screen;
+  return screen;
+}
+
 // An 8-bit SDL surface over Width x Height bytes at Pixels (Pitch a row), with the 16 colours.
 inline SDL_Surface* IndexedSurface(uint8_t* pixels, int width, int height, int pitch) {
   SDL_Surface* surface =

@@ -34,7 +34,7 @@ void CountBoxBytes(benchmark::State& state) {
 }
 
 void BM_GetImageEntryBox(benchmark::State& state) {
-  Screen s;
+  Screen& s = SharedScreen();
   Scramble(s);
   const PageBuffer planes(kPlaneBytes);
   for (auto _ : state) {
@@ -46,7 +46,7 @@ void BM_GetImageEntryBox(benchmark::State& state) {
 BENCHMARK(BM_GetImageEntryBox);
 
 void BM_RowMemcpyFromScreen(benchmark::State& state) {
-  Screen s;
+  Screen& s = SharedScreen();
   Scramble(s);
   const PageBuffer box(kBoxWidth * kBoxHeight);
   const size_t rowBytes = RowBytes();
@@ -62,7 +62,7 @@ void BM_RowMemcpyFromScreen(benchmark::State& state) {
 BENCHMARK(BM_RowMemcpyFromScreen);
 
 void BM_SdlBlitFromScreen(benchmark::State& state) {
-  Screen s;
+  Screen& s = SharedScreen();
   Scramble(s);
   const PageBuffer box(kBoxWidth * kBoxHeight);
   SDL_Surface* screen = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
@@ -79,13 +79,12 @@ void BM_SdlBlitFromScreen(benchmark::State& state) {
 BENCHMARK(BM_SdlBlitFromScreen);
 
 void BM_PutImageEntryBox(benchmark::State& state) {
-  Screen s;
+  Screen& s = SharedScreen();
   Scramble(s);
   const PageBuffer planes(kPlaneBytes);
   SaveBitPlanes(s.surface, kX, kY, kBoxWidth, kBoxHeight, planes.Data());
   for (auto _ : state) {
-    DrawBitPlanes(s.surface, WholeSurface(s.surface), kX, kY, kBoxWidth, kBoxHeight, planes.Data(),
-                  PlaneOp::Copy);
+    DrawBitPlanes(s.surface, WholeSurface(s.surface), kX, kY, kBoxWidth, kBoxHeight, planes.Data());
     benchmark::ClobberMemory();
   }
   CountBoxBytes(state);
@@ -93,7 +92,7 @@ void BM_PutImageEntryBox(benchmark::State& state) {
 BENCHMARK(BM_PutImageEntryBox);
 
 void BM_RowMemcpyToScreen(benchmark::State& state) {
-  Screen s;
+  Screen& s = SharedScreen();
   const PageBuffer box(kBoxWidth * kBoxHeight, 5);
   const size_t rowBytes = RowBytes();
   for (auto _ : state) {
@@ -108,7 +107,7 @@ void BM_RowMemcpyToScreen(benchmark::State& state) {
 BENCHMARK(BM_RowMemcpyToScreen);
 
 void BM_SdlBlitToScreen(benchmark::State& state) {
-  Screen s;
+  Screen& s = SharedScreen();
   const PageBuffer box(kBoxWidth * kBoxHeight, 5);
   SDL_Surface* screen = IndexedSurface(s.bytes.Data(), kWidth, kHeight, kWidth);
   SDL_Surface* saved = IndexedSurface(box.Data(), kBoxWidth, kBoxHeight, kBoxWidth);

@@ -1,7 +1,8 @@
 // The page's budgets, measured in Debian's Chromium and printed beside their limits: the
-// transfer (every file of the page gzipped, and what the page's server sent the browser), the
+// transfer (every file of the page gzipped, those of the first frame and with them the web
+// app's manifest, icons and service worker, and what the page's server sent the browser), the
 // first frame after navigation against the same browser showing a static page with that frame
-// as a PNG (medians of 15 navigations each, taken in turns in one run after one of each), and
+// as a PNG (medians of 41 navigations each, taken in turns in one run after one of each), and
 // the main thread's share while the cursor blinks.
 //
 //   node bench/web_budget.mjs [BUILD] [--quick]
@@ -31,7 +32,7 @@ process.env.ENTRYBOX_DATA_DIR ??= build;
 const {launchBrowser, playNative, servePage} = await import('../tests/web/browserkit.mjs');
 const {pageUrl, serve} = await import('../hosts/web/serve.mjs');
 
-const kRuns = quick ? 1 : 15;
+const kRuns = quick ? 1 : 41;
 const kIdleSeconds = quick ? 1 : 5;
 
 function median(values) {
@@ -46,16 +47,25 @@ function verdict(ok) {
 // ---- Transfer ----------------------------------------------------------------------------
 
 const webDir = process.env.ENTRYBOX_WEB_DIR;
+// What the first frame needs, and what makes the page a web app besides: the manifest and its
+// icons (read when the page is installed) and the service worker (fetched after the first frame).
+const kFirstFrameFiles = ['entrybox.html', 'entrybox.js', 'entrybox.wasm'];
+const kWebAppFiles = ['entrybox.webmanifest', 'entrybox-sw.js', 'entrybox-48.png',
+                      'entrybox-64.png', 'entrybox-128.png', 'entrybox-256.png'];
+let firstFrameTotal = 0;
 let total = 0;
 console.log('transfer (gzip -9):');
-for (const file of ['entrybox.html', 'entrybox.js', 'entrybox.wasm']) {
+for (const file of [...kFirstFrameFiles, ...kWebAppFiles]) {
   const bytes = fs.readFileSync(path.join(webDir, file));
   const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
   total += gzipped;
-  console.log(`  ${file.padEnd(14)} ${String(bytes.length).padStart(8)} B  ${String(gzipped).padStart(7)} B gzipped`);
+  if (kFirstFrameFiles.includes(file)) firstFrameTotal += gzipped;
+  console.log(`  ${file.padEnd(20)} ${String(bytes.length).padStart(8)} B  ${String(gzipped).padStart(7)} B gzipped`);
 }
-console.log(`  total ${(total / 1024).toFixed(1)} KiB gzipped; budget 150 KiB, goal 100 KiB: ` +
-            verdict(total <= 150 * 1024));
+console.log(`  the first frame's files ${(firstFrameTotal / 1024).toFixed(1)} KiB gzipped; ` +
+            `budget 64 KiB: ${verdict(firstFrameTotal <= 64 * 1024)}`);
+console.log(`  with the web app's files ${(total / 1024).toFixed(1)} KiB gzipped; ` +
+            `budget 100 KiB: ${verdict(total <= 100 * 1024)}`);
 let fileTotal = 0;
 for (const file of ['entrybox-file.html', 'entrybox-file.js']) {
   fileTotal += zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), {level: 9}).length;
@@ -130,7 +140,7 @@ const ratio = median(pageTimes) / median(staticTimes);
 console.log(`first frame after navigation (median of ${kRuns}):`);
 console.log(`  the page         ${median(pageTimes).toFixed(1)} ms (${Math.min(...pageTimes).toFixed(1)} to ${Math.max(...pageTimes).toFixed(1)})`);
 console.log(`  static PNG page  ${median(staticTimes).toFixed(1)} ms (${Math.min(...staticTimes).toFixed(1)} to ${Math.max(...staticTimes).toFixed(1)})`);
-console.log(`  ratio ${ratio.toFixed(2)}; budget 2: ${verdict(ratio <= 2)}`);
+console.log(`  ratio ${ratio.toFixed(2)}; budget 1.2: ${verdict(ratio <= 1.2)}`);
 
 // ---- Idle blink --------------------------------------------------------------------------
 

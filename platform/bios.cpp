@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/dos.h"
 #include "platform/font8x8.h"
@@ -140,6 +141,15 @@ void BiosCtrlBreak() {
   Mem(0x40, kBreakFlagOfs) |= 0x80;
 }
 
+int BiosKeysWaiting() {
+  const uint16_t start = Word40(kBufferStartOfs), end = Word40(kBufferEndOfs);
+  uint16_t tail = Word40(kBufferTailOfs);
+  if (!InRing(tail)) tail = start;
+  const int slots = (end - start) / 2;
+  if (slots <= 0) return 0;
+  return ((tail - HeadInRing()) / 2 % slots + slots) % slots;
+}
+
 bool BiosBreakPending() {
   return (Mem(0x40, kBreakFlagOfs) & 0x80) != 0;
 }
@@ -167,6 +177,11 @@ void DrawCell(int column, int row, uint8_t character, uint8_t colour) {
                   (bits & (0x80 >> x)) ? colour : 0);
     }
   }
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) {
+    const char text = static_cast<char>(character);
+    watcher->TextDrawn(column * kCellWidth, row * kCellHeight, kCellWidth, kCellHeight,
+                       std::string_view(&text, 1));
+  }
 }
 
 // Moves the picture up one row of cells, the new bottom row black.
@@ -175,6 +190,7 @@ void ScrollUp() {
   const int rows = screen.height - kCellHeight;
   std::memmove(screen.pixels, screen.pixels + kCellHeight * screen.pitch, rows * screen.pitch);
   std::memset(screen.pixels + rows * screen.pitch, 0, kCellHeight * screen.pitch);
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) watcher->ScrolledUp(kCellHeight);
 }
 
 void Teletype(uint8_t character, uint8_t colour) {

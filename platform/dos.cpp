@@ -18,6 +18,7 @@ size_t Rounded(size_t bytes) {
 
 size_t heapSize = kDefaultHeapBytes;
 size_t heapUsed = 0;
+size_t heapRefused = 0;          // the first request this run that did not fit, in bytes
 std::map<void*, size_t> blocks;  // live GetMem blocks, released when a run ends
 
 // Where run-time error lines say the failure happened: the heap manager's entry in the
@@ -26,6 +27,11 @@ constexpr uint16_t kErrorSegment = 0x0000;
 constexpr uint16_t kErrorOffset = 0x0047;
 
 std::string dosDirectory;  // empty: the host process's current directory
+
+// Notes a request of Bytes that did not fit, when it is the run's first.
+void Refuse(size_t bytes) {
+  if (heapRefused == 0) heapRefused = std::max<size_t>(bytes, 1);
+}
 
 }  // namespace
 
@@ -41,6 +47,11 @@ std::string DosPath(const std::string& name) {
 void DosReset(size_t heapBytes) {
   DosReleaseAll();
   heapSize = heapBytes;
+  heapRefused = 0;
+}
+
+size_t HeapRefusedBytes() {
+  return heapRefused;
 }
 
 void DosReleaseAll() {
@@ -51,6 +62,7 @@ void DosReleaseAll() {
 
 void GetMem(void*& P, uint16_t Size) {
   const size_t bytes = Rounded(Size);
+  if (heapUsed + bytes > heapSize) Refuse(bytes);
   void* block = (heapUsed + bytes <= heapSize) ? std::malloc(bytes ? bytes : 1) : nullptr;
   if (!block) RunError(203);
   heapUsed += bytes;
@@ -68,7 +80,10 @@ void FreeMem(void* P, uint16_t Size) {
 }
 
 bool HeapTake(size_t bytes) {
-  if (heapUsed + Rounded(bytes) > heapSize) return false;
+  if (heapUsed + Rounded(bytes) > heapSize) {
+    Refuse(Rounded(bytes));
+    return false;
+  }
   heapUsed += Rounded(bytes);
   return true;
 }

@@ -18,7 +18,8 @@ void FreeMem(void* P, uint16_t Size);
 bool HeapTake(size_t bytes);
 // Gives Bytes taken with HeapTake back.
 void HeapGive(size_t bytes);
-// Bytes the heap still has free.
+// Bytes the heap still has free. Only the tests ask: it is how they see that every block taken
+// is given back.
 size_t HeapFree();
 
 // Where the file Name is found: in the DOS current directory unless Name is absolute.

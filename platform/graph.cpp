@@ -14,12 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bios.h"
@@ -28,6 +30,7 @@
 #include "platform/formats/fontfile.h"
 #include "platform/formats/littleendian.h"
 #include "platform/glyphs.h"
+#include "platform/hostcall.h"
 #include "platform/planes.h"
 #include "platform/raster.h"
 #include "platform/video.h"
@@ -315,12 +318,46 @@ ClipRect Viewport() {
   return WholeSurface(VideoSurface());
 }
 
+// Tells the watcher of the screen's text, if there is one, that the rectangle was painted over.
+void TellPainted(int x1, int y1, int x2, int y2) {
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) {
+    watcher->AreaPainted(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  }
+}
+
+// Tells the watcher of the screen's text, if there is one, that Text was drawn at (X, Y) in the
+// current font: its box from there, as wide as the characters advance and as tall as the font.
+void TellText(int x, int y, std::string_view text) {
+  ScreenTextWatcher* watcher = CurrentTextWatcher();
+  if (!watcher) return;
+  const LoadedFont& loaded = kernel.fonts[kernel.font];
+  int width = 0, height = 0;
+  if (kernel.font == DefaultFont || !loaded.font) {
+    const int size = std::max<int>(kernel.charSize, 1);
+    width = 8 * size * static_cast<int>(text.size());
+    height = 8 * size;
+  } else {
+    const StrokeFont& font = *loaded.font;
+    const StrokeScale& scale = kStrokeScales[kernel.charSize];
+    int advance = 0;
+    for (const char c : text) {
+      if (const StrokeGlyph* glyph = font.Find(static_cast<unsigned char>(c))) {
+        advance += glyph->advance;
+      }
+    }
+    width = ScaleRounded(advance, scale.mulX, scale.divX);
+    height = ScaleRounded(font.descent - font.top, scale.mulY, scale.divY) + 1;
+  }
+  if (width > 0 && height > 0) watcher->TextDrawn(x, y, width, height, text);
+}
+
 }  // namespace
 
 void Bar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   RequireGraphics();
   RasterFill(VideoSurface(), Viewport(), X1, Y1, X2, Y2, kPatterns[kernel.fillPattern],
              kernel.fillColour, 0);
+  TellPainted(X1, Y1, X2, Y2);
   VideoChanged();
 }
 
@@ -337,19 +374,6 @@ void Rectangle(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   Line(X1, Y2, X1, Y1);
 }
 
-void PutPixel(int16_t X, int16_t Y, uint16_t Color) {
-  RequireGraphics();
-  RasterPixel(VideoSurface(), Viewport(), X, Y, static_cast<uint8_t>(Color & 15));
-  VideoChanged();
-}
-
-uint16_t GetPixel(int16_t X, int16_t Y) {
-  RequireGraphics();
-  const Surface screen = VideoSurface();
-  if (X < 0 || Y < 0 || X >= screen.width || Y >= screen.height) return 0;
-  return screen.pixels[Y * screen.pitch + X];
-}
-
 void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
   RequireGraphics();
   if (TextString.Length() == 0) return;
@@ -361,17 +385,8 @@ void OutTextXY(int16_t X, int16_t Y, const PString& TextString) {
     DrawStrokeText(VideoSurface(), Viewport(), X, Y, TextString.View(), *loaded.font,
                    kStrokeScales[kernel.charSize], kernel.colour);
   }
+  TellText(X, Y, TextString.View());
   VideoChanged();
-}
-
-int16_t GetMaxX() {
-  RequireGraphics();
-  return static_cast<int16_t>(VideoSurface().width - 1);
-}
-
-int16_t GetMaxY() {
-  RequireGraphics();
-  return static_cast<int16_t>(VideoSurface().height - 1);
 }
 
 //=== Images =====================================================================================
@@ -381,21 +396,6 @@ namespace {
 // A saved image: width - 1, height - 1 and a reserved word, then the rectangle's bit planes,
 // four a row (planes.h).
 constexpr int kImageHeaderBytes = 6;
-
-PlaneOp PlaneOpFor(uint16_t bitBlt) {
-  switch (bitBlt) {
-    case XorPut:
-      return PlaneOp::Xor;
-    case OrPut:
-      return PlaneOp::Or;
-    case AndPut:
-      return PlaneOp::And;
-    case NotPut:
-      return PlaneOp::Not;
-    default:
-      return PlaneOp::Copy;
-  }
-}
 
 }  // namespace
 
@@ -424,10 +424,14 @@ void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap) {
 
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   RequireGraphics();
+  if (BitBlt != CopyPut) {
+    kernel.result = grError;
+    return;
+  }
   const uint8_t* in = static_cast<const uint8_t*>(BitMap);
   const std::span<const uint8_t> header(in, kImageHeaderBytes);
   const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
-  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes,
-                PlaneOpFor(BitBlt));
+  DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes);
+  TellPainted(X, Y, X + width - 1, Y + height - 1);
   VideoChanged();
 }

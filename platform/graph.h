@@ -45,12 +45,8 @@ constexpr uint16_t DefaultFont = 0;  // the built-in 8 x 8 bitmap font
 constexpr uint16_t SmallFont = 2;    // the small stroked font, LITT.CHR
 constexpr uint16_t HorizDir = 0;     // left to right
 
-// PutImage modes.
-constexpr uint16_t CopyPut = 0;  // replaces what is there
-constexpr uint16_t XorPut = 1;   // exclusive or with what is there
-constexpr uint16_t OrPut = 2;    // or
-constexpr uint16_t AndPut = 3;   // and
-constexpr uint16_t NotPut = 4;   // the image inverted, replacing
+// The PutImage mode: the saved rectangle replaces what is there. It is the only one.
+constexpr uint16_t CopyPut = 0;
 
 // Starts graphics: loads the driver for GraphDriver from PathToDriver (empty: the current
 // directory) and sets GraphMode; on failure graphics stay off and GraphDriver holds the result.
@@ -73,10 +69,6 @@ void Bar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 void Line(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 // The outline of the rectangle as four lines.
 void Rectangle(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
-// One pixel in Color.
-void PutPixel(int16_t X, int16_t Y, uint16_t Color);
-// The colour number of one pixel (0 outside the screen).
-uint16_t GetPixel(int16_t X, int16_t Y);
 // Text in the drawing colour with its top-left corner at (X, Y).
 void OutTextXY(int16_t X, int16_t Y, const PString& TextString);
 
@@ -84,12 +76,10 @@ void OutTextXY(int16_t X, int16_t Y, const PString& TextString);
 uint16_t ImageSize(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 // Saves the rectangle into BitMap (ImageSize bytes): a 6-byte header, then 4 bit planes a row.
 void GetImage(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, void* BitMap);
-// Draws a saved rectangle with its top-left corner at (X, Y), combined by BitBlt.
+// Draws a saved rectangle with its top-left corner at (X, Y) in place of what is there when
+// BitBlt is CopyPut. Any other mode is refused: nothing is drawn and the result is grError,
+// where a copy in its place would draw another picture than the one asked for, unannounced.
 void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt);
-
-// The largest x and y of the screen.
-int16_t GetMaxX();
-int16_t GetMaxY();
 
 // The kernel before InitGraph: nothing loaded, graphics off (the screen is left as it is).
 void GraphReset();

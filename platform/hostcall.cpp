@@ -1,5 +1,5 @@
 // The one installed host: installed through the port (InstallHost), handed to the services
-// (CurrentHost).
+// (CurrentHost); and the one watcher of the screen's text, which may be none.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +8,7 @@
 namespace {
 
 Host* installedHost = nullptr;
+ScreenTextWatcher* installedWatcher = nullptr;
 
 }  // namespace
 
@@ -21,4 +22,12 @@ Host& CurrentHost() {
     std::abort();
   }
   return *installedHost;
+}
+
+void WatchScreenText(ScreenTextWatcher* watcher) {
+  installedWatcher = watcher;
+}
+
+ScreenTextWatcher* CurrentTextWatcher() {
+  return installedWatcher;
 }

@@ -40,12 +40,3 @@ inline uint64_t LoadPixels(const uint8_t* at) {
 inline void StorePixels(uint8_t* at, uint64_t word) {
   std::memcpy(at, &word, sizeof word);
 }
-// Four bytes anywhere as one number, byte 0 lowest, and back.
-inline int LoadU32(const uint8_t* at) {
-  int value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-inline void StoreU32(uint8_t* at, int value) {
-  std::memcpy(at, &value, sizeof value);
-}

@@ -1,23 +1,50 @@
-// Bit planes from a bitmap and back. The visible part of a rectangle is found once. Where the
-// processor has AVX2, the groups of eight pixels wholly inside it go four at a time through a
-// register, and so do a row's last four groups under a mask where they lie on the surface; the
-// rest go one at a time through a 64-bit word, the groups an edge cuts under a mask, and only
-// those that hang over the surface's own edge pixel by pixel.
+// Bit planes from a bitmap and back. The visible part of a rectangle is found once, and with it
+// the span of each row whose groups of eight pixels lie wholly on the surface's row: that span
+// goes through one kernel for all rows, in chunks as wide as the processor has (a 64-bit word's
+// one group, AVX2's four or AVX-512's eight), the last chunk of a row ending where the span
+// ends (it may go over groups done already), the columns an edge or the clip cuts off under a
+// mask. A group that hangs over the surface's own edge goes pixel by pixel.
 #include "platform/planes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/cpu.h"
 #include "platform/pixelbits.h"
 
 namespace {
 
-bool wideAllowed = true;  // AllowWideBitPlanes
+//--- The span ---------------------------------------------------------------------------------
 
-// Rounds a group boundary up: the first group that starts at or after Column.
-int GroupAtOrAfter(int column) {
-  return (column + 7) / 8;
+// The groups of a row that a kernel takes, the same in every row: Groups of them from image
+// column 8 * First on, all on the surface's row, of whose columns only [Keep1, Keep2) (counted
+// from the span's first pixel) are taken: saved as they are (the others as 0), or drawn.
+struct Span {
+  int first = 0, groups = 0;
+  int keep1 = 0, keep2 = 0;
+};
+
+// The span of an image at X on a surface row of LineWidth pixels whose columns [From, To) are
+// visible (From < To); Groups 0 when no group lies wholly on the row.
+Span SpanOf(int x, int lineWidth, int from, int to) {
+  // Group g lies on the row when x + 8g >= 0 and x + 8g + 8 <= LineWidth.
+  const int onFirst = x >= 0 ? 0 : (-x + 7) / 8, onEnd = (lineWidth - x) / 8;
+  Span span;
+  span.first = std::max(from / 8, onFirst);
+  span.groups = std::min((to - 1) / 8 + 1, onEnd) - span.first;
+  if (span.groups <= 0) return {};
+  span.keep1 = std::max(from - 8 * span.first, 0);
+  span.keep2 = std::min(to - 8 * span.first, 8 * span.groups);
+  return span;
 }
+
+// The kernels' arguments: Pixels is the span's first pixel in its first row (Pitch bytes a
+// row), Planes its first group's byte of plane 0 in that row (PlaneRow bytes a row, Stride a
+// plane); Rows rows.
+struct Rows {
+  long pitch, planeRow;
+  int stride, rows;
+};
 
 //--- Eight pixels in a 64-bit word ------------------------------------------------------------
 
@@ -35,366 +62,330 @@ void Gather(uint64_t word, uint8_t* planes, int stride) {
   planes[3 * stride] = BytesToBits(word >> 3);
 }
 
-// The bytes [From, To) of a word, 0 <= From < To <= 8.
-uint64_t ColumnMask(int from, int to) {
-  return (~uint64_t{0} << 8 * from) & (~uint64_t{0} >> 8 * (8 - to));
+// The bytes [From, To) of a word as 0xFF, the others 0; From and To any numbers.
+uint64_t WordMask(int from, int to) {
+  from = std::max(from, 0);
+  to = std::min(to, 8);
+  if (from >= to) return 0;
+  return (~uint64_t{0} >> 8 * (8 - (to - from))) << 8 * from;
 }
 
-template <PlaneOp op>
-uint64_t Combine(uint64_t there, uint64_t saved) {
-  switch (op) {
-    case PlaneOp::Xor:
-      return there ^ saved;
-    case PlaneOp::Or:
-      return there | saved;
-    case PlaneOp::And:
-      return there & saved;
-    case PlaneOp::Not:
-      return ~saved & (kEachByte * 15);
-    case PlaneOp::Copy:
-      break;
+// A group a round; the first and last may be cut.
+void SaveWords(const uint8_t* pixels, uint8_t* planes, const Rows& r, const Span& span) {
+  const long pitch = r.pitch, planeRow = r.planeRow;
+  const int stride = r.stride, last = span.groups - 1;
+  const uint64_t first = WordMask(span.keep1, span.keep2),
+                 end = WordMask(span.keep1 - 8 * last, span.keep2 - 8 * last);
+  for (int row = 0; row < r.rows; ++row, pixels += pitch, planes += planeRow) {
+    Gather(LoadPixels(pixels) & first, planes, stride);
+    for (int g = 1; g < last; ++g) Gather(LoadPixels(pixels + 8 * g), planes + g, stride);
+    if (last > 0) Gather(LoadPixels(pixels + 8 * last) & end, planes + last, stride);
   }
-  return saved;
 }
 
-// The last four groups of a row, done through a register as well when they lie on the surface:
-// Offset bytes after the first wide group, with the chunk's columns [Keep1, Keep2) to be taken;
-// Offset < 0 when there is no such chunk.
-struct TailChunk {
-  int offset = -1;
-  int keep1 = 0, keep2 = 0;
-};
+void DrawWords(uint8_t* pixels, const uint8_t* planes, const Rows& r, const Span& span) {
+  const long pitch = r.pitch, planeRow = r.planeRow;
+  const int stride = r.stride, last = span.groups - 1;
+  const uint64_t first = WordMask(span.keep1, span.keep2),
+                 end = WordMask(span.keep1 - 8 * last, span.keep2 - 8 * last);
+  const auto merge = [](uint8_t* at, uint64_t word, uint64_t mask) {
+    StorePixels(at, (LoadPixels(at) & ~mask) | (word & mask));
+  };
+  for (int row = 0; row < r.rows; ++row, pixels += pitch, planes += planeRow) {
+    merge(pixels, Expand(planes, stride), first);
+    for (int g = 1; g < last; ++g) StorePixels(pixels + 8 * g, Expand(planes + g, stride));
+    if (last > 0) merge(pixels + 8 * last, Expand(planes + last, stride), end);
+  }
+}
 
 //--- Thirty-two pixels in an AVX2 register ----------------------------------------------------
 
-#ifdef ENTRYBOX_AVX2
+#ifdef ENTRYBOX_X86_VECTORS
 
-bool HasAvx2() {
-  return CpuHasAvx2() && wideAllowed;
+// Four bytes anywhere as a number, byte 0 lowest, and back.
+uint32_t LoadU32(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+void StoreU32(uint8_t* at, uint32_t value) {
+  std::memcpy(at, &value, sizeof value);
 }
 
-// 0xFF in the bytes [From, To) of a register, 0 elsewhere.
-__attribute__((target("avx2"), always_inline)) inline __m256i BytesBetween(int from, int to) {
+// 0xFF in the bytes [From, To) of a register, 0 elsewhere; From and To any numbers.
+ENTRYBOX_TARGET_AVX2 inline __m256i BytesBetween(int from, int to) {
   const __m256i index =
       _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  from = std::clamp(from, 0, 32);
+  to = std::clamp(to, 0, 32);
   return _mm256_and_si256(_mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(from - 1))),
                           _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(to)), index));
 }
 
-// 32 pixels at Pixels into four plane bytes at Planes (Stride a plane). Each group's bytes are
-// turned around so that the leftmost pixel lands in bit 7; a shift brings bit p of every pixel
-// to the top for movemask.
-__attribute__((target("avx2"), always_inline)) inline void GatherChunk(__m256i v, uint8_t* planes,
-                                                                       int stride) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                                           6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  v = _mm256_shuffle_epi8(v, reverse);
-  StoreU32(planes, _mm256_movemask_epi8(_mm256_slli_epi16(v, 7)));
-  StoreU32(planes + stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 6)));
-  StoreU32(planes + 2 * stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 5)));
-  StoreU32(planes + 3 * stride, _mm256_movemask_epi8(_mm256_slli_epi16(v, 4)));
+// Turns each group's eight bytes around, so that its leftmost pixel is its last byte.
+ENTRYBOX_TARGET_AVX2 inline __m256i ReverseGroups(__m256i v) {
+  return _mm256_shuffle_epi8(
+      v, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                          0, 15, 14, 13, 12, 11, 10, 9, 8));
 }
 
-// Groups wholly inside the rectangle, Groups (a multiple of 4) of each of Rows rows, from the
-// surface (the first group's pixels at Pixels, Pitch bytes a row) into the planes (its plane
-// bytes from Planes on, PlaneRow bytes a row, Stride a plane); then the Tail chunk, the pixels
-// outside its kept columns saved as 0.
-__attribute__((target("avx2"))) void GatherAvx2(const uint8_t* pixels, long pitch, uint8_t* planes,
-                                                long planeRow, int stride, int rows, int groups,
-                                                TailChunk tail) {
-  const __m256i keep = BytesBetween(tail.keep1, tail.keep2);
-  for (int r = 0; r < rows; ++r, pixels += pitch, planes += planeRow) {
-    for (int group = 0; group < groups; group += 4) {
-      GatherChunk(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 8 * group)),
-                  planes + group, stride);
-    }
-    if (tail.offset >= 0) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + tail.offset));
-      GatherChunk(_mm256_and_si256(v, keep), planes + tail.offset / 8, stride);
+// Four groups' plane bytes into Planes[p * Stride]: a shift brings bit p of every pixel to the
+// top of its byte, where movemask takes the 32 of them.
+ENTRYBOX_TARGET_AVX2 inline void GatherAvx2(__m256i pixels, uint8_t* planes, int stride) {
+  const __m256i v = ReverseGroups(pixels);
+  StoreU32(planes, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(v, 7))));
+  StoreU32(planes + stride, static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(v, 6))));
+  StoreU32(planes + 2 * stride,
+           static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(v, 5))));
+  StoreU32(planes + 3 * stride,
+           static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(v, 4))));
+}
+
+ENTRYBOX_TARGET_AVX2 inline __m256i LoadAvx2(const uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+ENTRYBOX_TARGET_AVX2 inline void StoreAvx2(uint8_t* at, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
+// Four groups a round (at least four in the span); the first and last chunks keep only the
+// span's kept columns, the others saved as 0.
+ENTRYBOX_TARGET_AVX2 void SaveAvx2(const uint8_t* pixels, uint8_t* planes, const Rows& r,
+                                   const Span& span) {
+  const long pitch = r.pitch, planeRow = r.planeRow;
+  const int stride = r.stride, last = span.groups - 4;
+  const __m256i first = BytesBetween(span.keep1, span.keep2),
+                end = BytesBetween(span.keep1 - 8 * last, span.keep2 - 8 * last);
+  for (int row = 0; row < r.rows; ++row, pixels += pitch, planes += planeRow) {
+    GatherAvx2(_mm256_and_si256(LoadAvx2(pixels), first), planes, stride);
+    for (int g = 4; g < last; g += 4) GatherAvx2(LoadAvx2(pixels + 8 * g), planes + g, stride);
+    if (last > 0)
+      GatherAvx2(_mm256_and_si256(LoadAvx2(pixels + 8 * last), end), planes + last, stride);
+  }
+}
+
+// Plane P's share of four groups' colours (1 << P or 0 a pixel) from its four bytes: a shuffle
+// gives every pixel its group's byte and a mask of the pixel's own bit leaves that bit or 0;
+// psign turns it into the weight (the weight where the byte is not 0, its negative where the
+// byte is negative, which pixel 0's bit makes it, so its weight is negative to begin with).
+template <int p>
+ENTRYBOX_TARGET_AVX2 inline __m256i PlaneColoursAvx2(const uint8_t* bytes) {
+  const __m256i groupOf = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i bit = _mm256_set1_epi64x(0x0102040810204080);  // pixel i: bit 7 - i
+  constexpr uint64_t kWeight = kEachByte << p, kFirstNegative = (0x100 - (1 << p)) - (1 << p);
+  const __m256i weight = _mm256_set1_epi64x(static_cast<long long>(kWeight + kFirstNegative));
+  const __m256i spread =
+      _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(LoadU32(bytes))), groupOf);
+  return _mm256_sign_epi8(weight, _mm256_and_si256(spread, bit));
+}
+
+// Four groups' colours from their plane bytes Planes[p * Stride].
+ENTRYBOX_TARGET_AVX2 inline __m256i ColoursAvx2(const uint8_t* planes, int stride) {
+  return _mm256_or_si256(
+      _mm256_or_si256(PlaneColoursAvx2<0>(planes), PlaneColoursAvx2<1>(planes + stride)),
+      _mm256_or_si256(PlaneColoursAvx2<2>(planes + 2 * stride),
+                      PlaneColoursAvx2<3>(planes + 3 * stride)));
+}
+
+// Four groups a round (at least four in the span); the first and last chunks are merged into
+// what was there before the row was drawn, under masks of the span's kept columns.
+ENTRYBOX_TARGET_AVX2 void DrawAvx2(uint8_t* pixels, const uint8_t* planes, const Rows& r,
+                                   const Span& span) {
+  const long pitch = r.pitch, planeRow = r.planeRow;
+  const int stride = r.stride, last = span.groups - 4;
+  const __m256i first = BytesBetween(span.keep1, span.keep2),
+                end = BytesBetween(span.keep1 - 8 * last, span.keep2 - 8 * last);
+  for (int row = 0; row < r.rows; ++row, pixels += pitch, planes += planeRow) {
+    // Read before anything of the row is stored: a load from bytes a store has just written
+    // in part waits for that store.
+    const __m256i thereFirst = LoadAvx2(pixels), thereEnd = LoadAvx2(pixels + 8 * last);
+    StoreAvx2(pixels, _mm256_blendv_epi8(thereFirst, ColoursAvx2(planes, stride), first));
+    for (int g = 4; g < last; g += 4) StoreAvx2(pixels + 8 * g, ColoursAvx2(planes + g, stride));
+    if (last > 0) {
+      StoreAvx2(pixels + 8 * last,
+                _mm256_blendv_epi8(thereEnd, ColoursAvx2(planes + last, stride), end));
     }
   }
 }
 
-// 0xFF in each byte of Bytes whose pixel's own bit (7 - i for pixel i of a group) is set.
-__attribute__((target("avx2"), always_inline)) inline __m256i BitSet(__m256i bytes) {
-  const __m256i bit = _mm256_set1_epi64x(0x0102040810204080);
-  return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+//--- Sixty-four pixels in an AVX-512 register -------------------------------------------------
+
+// The bytes [From, To) of a 64-byte chunk as a mask; From and To any numbers.
+inline __mmask64 ChunkMask(int from, int to) {
+  from = std::clamp(from, 0, 64);
+  to = std::clamp(to, 0, 64);
+  if (from >= to) return 0;
+  return (~uint64_t{0} >> (64 - (to - from))) << from;
 }
 
-// Four groups' colour numbers from their plane bytes: Low holds planes 0 and 1 (bytes 0-7 and
-// 8-15 of both halves), High planes 2 and 3, the four groups from byte Offset on. For each
-// plane a shuffle gives every pixel its group's byte and BitSet a mask of the pixel's bit,
-// which keeps the plane's bit of the colour.
-__attribute__((target("avx2"), always_inline)) inline __m256i ColoursAvx2(__m256i low, __m256i high,
-                                                                          int offset) {
-  const __m256i first =
-      _mm256_add_epi8(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2,
-                                       2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3),
-                      _mm256_set1_epi8(static_cast<char>(offset)));
-  const __m256i second = _mm256_add_epi8(first, _mm256_set1_epi8(8));
-  const __m256i planes01 = _mm256_or_si256(
-      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(low, first)), _mm256_set1_epi8(1)),
-      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(low, second)), _mm256_set1_epi8(2)));
-  const __m256i planes23 = _mm256_or_si256(
-      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(high, first)), _mm256_set1_epi8(4)),
-      _mm256_and_si256(BitSet(_mm256_shuffle_epi8(high, second)), _mm256_set1_epi8(8)));
-  return _mm256_or_si256(planes01, planes23);
+// ReverseGroups for 64 bytes: in each 16-byte lane, bytes 7 to 0, then 15 to 8.
+ENTRYBOX_TARGET_AVX512 inline __m512i ReverseGroups512(__m512i v) {
+  const long long low = 0x0001020304050607, high = 0x08090A0B0C0D0E0F;
+  return _mm512_shuffle_epi8(v, _mm512_set_epi64(high, low, high, low, high, low, high, low));
 }
 
-// Colours combined by Op with There, what is on the surface.
-__attribute__((target("avx2"), always_inline)) inline __m256i CombineAvx2(__m256i there,
-                                                                          __m256i colours,
-                                                                          PlaneOp op) {
-  switch (op) {
-    case PlaneOp::Xor:
-      return _mm256_xor_si256(there, colours);
-    case PlaneOp::Or:
-      return _mm256_or_si256(there, colours);
-    case PlaneOp::And:
-      return _mm256_and_si256(there, colours);
-    case PlaneOp::Not:
-      return _mm256_xor_si256(colours, _mm256_set1_epi8(15));
-    case PlaneOp::Copy:
-      break;
+// Plane P's eight bytes of eight groups whose bytes are turned around: one test takes bit P of
+// all 64 pixels as a mask.
+template <int p>
+ENTRYBOX_TARGET_AVX512 inline uint64_t PlaneBitsAvx512(__m512i reversed) {
+  return _cvtmask64_u64(_mm512_test_epi8_mask(reversed, _mm512_set1_epi8(1 << p)));
+}
+
+// Eight groups' plane bytes into Planes[p * Stride].
+ENTRYBOX_TARGET_AVX512 inline void GatherAvx512(__m512i pixels, uint8_t* planes, int stride) {
+  const __m512i v = ReverseGroups512(pixels);
+  StorePixels(planes, PlaneBitsAvx512<0>(v));
+  StorePixels(planes + stride, PlaneBitsAvx512<1>(v));
+  StorePixels(planes + 2 * stride, PlaneBitsAvx512<2>(v));
+  StorePixels(planes + 3 * stride, PlaneBitsAvx512<3>(v));
+}
+
+// Eight groups a round (at least eight in the span); the first and last chunks load only the
+// span's kept columns, the others saved as 0.
+ENTRYBOX_TARGET_AVX512 void SaveAvx512(const uint8_t* pixels, uint8_t* planes, const Rows& r,
+                                       const Span& span) {
+  const long pitch = r.pitch, planeRow = r.planeRow;
+  const int stride = r.stride, last = span.groups - 8;
+  const __mmask64 first = ChunkMask(span.keep1, span.keep2),
+                  end = ChunkMask(span.keep1 - 8 * last, span.keep2 - 8 * last);
+  for (int row = 0; row < r.rows; ++row, pixels += pitch, planes += planeRow) {
+    GatherAvx512(_mm512_maskz_loadu_epi8(first, pixels), planes, stride);
+    for (int g = 8; g < last; g += 8)
+      GatherAvx512(_mm512_loadu_si512(pixels + 8 * g), planes + g, stride);
+    if (last > 0)
+      GatherAvx512(_mm512_maskz_loadu_epi8(end, pixels + 8 * last), planes + last, stride);
   }
-  return colours;
 }
 
-// Four groups' colours put at At, combined by Op with what is there.
-__attribute__((target("avx2"), always_inline)) inline void PutAvx2(uint8_t* at, __m256i colours,
-                                                                   PlaneOp op) {
-  __m256i* to = reinterpret_cast<__m256i*>(at);
-  if (op != PlaneOp::Copy) colours = CombineAvx2(_mm256_loadu_si256(to), colours, op);
-  _mm256_storeu_si256(to, colours);
+// Eight groups' colours from their plane bytes Planes[p * Stride], each plane's eight bytes a
+// mask of the pixels that have its bit, which adds its weight to theirs.
+ENTRYBOX_TARGET_AVX512 inline __m512i ColoursAvx512(const uint8_t* planes, int stride) {
+  __m512i colours = _mm512_maskz_mov_epi8(_cvtu64_mask64(LoadPixels(planes)), _mm512_set1_epi8(1));
+  colours = _mm512_mask_add_epi8(colours, _cvtu64_mask64(LoadPixels(planes + stride)), colours,
+                                 _mm512_set1_epi8(2));
+  colours = _mm512_mask_add_epi8(colours, _cvtu64_mask64(LoadPixels(planes + 2 * stride)), colours,
+                                 _mm512_set1_epi8(4));
+  colours = _mm512_mask_add_epi8(colours, _cvtu64_mask64(LoadPixels(planes + 3 * stride)), colours,
+                                 _mm512_set1_epi8(8));
+  return ReverseGroups512(colours);
 }
 
-// Both halves of a register from two 8-byte halves (A in bytes 0-7, B in 8-15).
-__attribute__((target("avx2"), always_inline)) inline __m256i Pair(__m128i a, __m128i b) {
-  return _mm256_broadcastsi128_si256(_mm_unpacklo_epi64(a, b));
-}
-
-// Four groups' colours from four plane bytes each, the first group's at Planes (Stride a plane).
-__attribute__((target("avx2"), always_inline)) inline __m256i FourGroups(const uint8_t* planes,
-                                                                         int stride) {
-  const __m256i low = Pair(_mm_loadu_si32(planes), _mm_loadu_si32(planes + stride));
-  const __m256i high =
-      Pair(_mm_loadu_si32(planes + 2 * stride), _mm_loadu_si32(planes + 3 * stride));
-  return ColoursAvx2(low, high, 0);
-}
-
-// Groups wholly inside the rectangle and the clip, Groups (a multiple of 4) of each of Rows
-// rows, from the planes (the first group's plane bytes at Planes, PlaneRow bytes a row, Stride
-// a plane) onto the surface (its pixels at Pixels, Pitch bytes a row), combined by Op: eight
-// groups a round while there are, with eight bytes of each plane in one load, then four. Then
-// the Tail chunk, merged into what is there under a mask of its kept columns.
-__attribute__((target("avx2"))) void ExpandAvx2(uint8_t* pixels, long pitch, const uint8_t* planes,
-                                                long planeRow, int stride, int rows, int groups,
-                                                TailChunk tail, PlaneOp op) {
-  const __m256i keep = BytesBetween(tail.keep1, tail.keep2);
-  for (int r = 0; r < rows; ++r, pixels += pitch, planes += planeRow) {
-    const auto plane = [planes, stride](int p, int group) { return planes + p * stride + group; };
-    int group = 0;
-    for (; group + 8 <= groups; group += 8) {
-      const __m256i low = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(0, group))),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(1, group))));
-      const __m256i high = Pair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(2, group))),
-                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane(3, group))));
-      PutAvx2(pixels + 8 * group, ColoursAvx2(low, high, 0), op);
-      PutAvx2(pixels + 8 * group + 32, ColoursAvx2(low, high, 4), op);
-    }
-    if (group < groups) PutAvx2(pixels + 8 * group, FourGroups(planes + group, stride), op);
-    if (tail.offset >= 0) {
-      __m256i* to = reinterpret_cast<__m256i*>(pixels + tail.offset);
-      const __m256i there = _mm256_loadu_si256(to);
-      const __m256i mixed = CombineAvx2(there, FourGroups(planes + tail.offset / 8, stride), op);
-      _mm256_storeu_si256(to, _mm256_blendv_epi8(there, mixed, keep));
-    }
+// Eight groups a round (at least eight in the span); the first and last chunks store only the
+// span's kept columns.
+ENTRYBOX_TARGET_AVX512 void DrawAvx512(uint8_t* pixels, const uint8_t* planes, const Rows& r,
+                                       const Span& span) {
+  const long pitch = r.pitch, planeRow = r.planeRow;
+  const int stride = r.stride, last = span.groups - 8;
+  const __mmask64 first = ChunkMask(span.keep1, span.keep2),
+                  end = ChunkMask(span.keep1 - 8 * last, span.keep2 - 8 * last);
+  for (int row = 0; row < r.rows; ++row, pixels += pitch, planes += planeRow) {
+    _mm512_mask_storeu_epi8(pixels, first, ColoursAvx512(planes, stride));
+    for (int g = 8; g < last; g += 8)
+      _mm512_storeu_si512(pixels + 8 * g, ColoursAvx512(planes + g, stride));
+    if (last > 0)
+      _mm512_mask_storeu_epi8(pixels + 8 * last, end, ColoursAvx512(planes + last, stride));
   }
 }
 
 #endif
 
-// How many of the groups [From, To) go through AVX2, from From on; the rest go by words.
-int WideGroups(int from, int to) {
-#ifdef ENTRYBOX_AVX2
-  if (HasAvx2() && to > from) return (to - from) / 4 * 4;
+using SaveKernel = void (*)(const uint8_t*, uint8_t*, const Rows&, const Span&);
+using DrawKernel = void (*)(uint8_t*, const uint8_t*, const Rows&, const Span&);
+
+// The widest kernels that may run here whose chunk the span holds.
+SaveKernel SaveKernelFor([[maybe_unused]] const Span& span) {
+#ifdef ENTRYBOX_X86_VECTORS
+  const Vectors widest = UsableVectors();
+  if (widest >= Vectors::kAvx512 && span.groups >= 8) return SaveAvx512;
+  if (widest >= Vectors::kAvx2 && span.groups >= 4) return SaveAvx2;
 #endif
-  (void)from, (void)to;
-  return 0;
+  return SaveWords;
 }
 
-// The tail chunk of rows whose columns [First, Last) are visible, Wide groups from the first
-// whole one Whole1 on going through AVX2 already, with the image at X on a surface row of
-// LineWidth pixels: the four last groups of the row, when there is a whole group, and they
-// cover all that is left, lie on the row and start at a whole group. Saving keeps the chunk's
-// columns up to Last (those before come out as they did already); drawing keeps only the ones
-// not drawn yet.
-TailChunk TailFor(bool saving, int x, int lineWidth, int stride, int whole1, int wide, int last) {
-  TailChunk tail;
-#ifdef ENTRYBOX_AVX2
-  const int start = stride - 4, done = 8 * (whole1 + wide);
-  if (!HasAvx2() || whole1 >= last / 8 || start < whole1 || whole1 + wide < start || done >= last ||
-      x + 8 * stride > lineWidth) {
-    return tail;
-  }
-  tail.offset = 8 * (start - whole1);
-  tail.keep1 = saving ? 0 : done - 8 * start;
-  tail.keep2 = last - 8 * start;
+DrawKernel DrawKernelFor([[maybe_unused]] const Span& span) {
+#ifdef ENTRYBOX_X86_VECTORS
+  const Vectors widest = UsableVectors();
+  if (widest >= Vectors::kAvx512 && span.groups >= 8) return DrawAvx512;
+  if (widest >= Vectors::kAvx2 && span.groups >= 4) return DrawAvx2;
 #endif
-  (void)saving, (void)x, (void)lineWidth, (void)stride, (void)whole1, (void)wide, (void)last;
-  return tail;
+  return DrawWords;
 }
 
-// What of the rows [Top, Bottom) of a Stride-byte-plane image at (X, Y), with columns
-// [First, Last) visible, goes through AVX2: the Wide groups from the first whole one, Whole1,
-// on, and the Tail chunk; and where that part starts on the surface and in the planes.
-struct WidePlan {
-  int whole1 = 0, wide = 0;
-  TailChunk tail;
-  long pixels = 0, planes = 0;  // offsets of the first wide group's pixel and plane byte
-
-  bool Any() const { return wide > 0 || tail.offset >= 0; }
-};
-
-WidePlan PlanWide(bool saving, const Surface& surface, int x, int y, int stride, int first,
-                  int last, int top) {
-  WidePlan plan;
-  plan.whole1 = GroupAtOrAfter(first);
-  plan.wide = WideGroups(plan.whole1, last / 8);
-  plan.tail = TailFor(saving, x, surface.width, stride, plan.whole1, plan.wide, last);
-  plan.pixels = static_cast<long>(y + top) * surface.pitch + x + 8 * plan.whole1;
-  plan.planes = static_cast<long>(top) * 4 * stride + plan.whole1;
-  return plan;
-}
-
-//--- Rows -------------------------------------------------------------------------------------
-
-// Columns [First, Last) of the image lie on the surface (inside the clip); image column c is
-// Line[x + c], and the surface's row is Line[0] to Line[LineWidth - 1]. The Wide groups from
-// the first whole one on are drawn already, and so is all after them with a Tail chunk.
-template <PlaneOp op>
-void DrawRow(uint8_t* line, int lineWidth, int x, const uint8_t* planes, int stride, int first,
-             int last, int wide, bool tail) {
-  // A group the edge cuts: where its eight pixels are all on the surface's row, the word is
-  // merged under a mask of the visible ones; else pixel by pixel.
-  const auto cut = [&](int group) {
-    const uint64_t word = Expand(planes + group, stride);
-    const int from = std::max(8 * group, first), to = std::min(8 * group + 8, last);
-    const int at = x + 8 * group;
-    if (at >= 0 && at + 8 <= lineWidth) {
-      const uint64_t there = LoadPixels(line + at);
-      const uint64_t mask = ColumnMask(from - 8 * group, to - 8 * group);
-      StorePixels(line + at, (there & ~mask) | (Combine<op>(there, word) & mask));
-      return;
+// Calls Each(group) for the groups [First, End) outside Span: those that hang over the edge.
+template <typename Fn>
+void OutsideSpan(int first, int end, const Span& span, Fn each) {
+  for (int g = first; g < end; ++g) {
+    if (span.groups > 0 && g == span.first) {
+      g += span.groups - 1;
+      continue;
     }
-    for (int c = from; c < to; ++c) {
-      const uint64_t saved = word >> (8 * (c - 8 * group)) & 0xFF;
-      line[x + c] = static_cast<uint8_t>(Combine<op>(line[x + c], saved));
-    }
-  };
-  const int whole1 = GroupAtOrAfter(first), whole2 = last / 8;  // groups wholly visible
-  if (whole1 >= whole2) {
-    for (int group = first / 8; group <= (last - 1) / 8; ++group) cut(group);
-    return;
-  }
-  if (8 * whole1 > first) cut(whole1 - 1);
-  if (tail) return;
-  for (int group = whole1 + wide; group < whole2; ++group) {
-    const uint64_t saved = Expand(planes + group, stride);
-    uint8_t* at = line + x + 8 * group;
-    StorePixels(at, op == PlaneOp::Copy ? saved : Combine<op>(LoadPixels(at), saved));
-  }
-  if (8 * whole2 < last) cut(whole2);
-}
-
-template <PlaneOp op>
-void DrawRows(const Surface& surface, int x, int y, int width, int top, int bottom, int first,
-              int last, const uint8_t* planes) {
-  const int stride = PlaneBytes(width);
-  const WidePlan plan = PlanWide(false, surface, x, y, stride, first, last, top);
-#ifdef ENTRYBOX_AVX2
-  if (plan.Any()) {
-    ExpandAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
-               stride, bottom - top, plan.wide, plan.tail, op);
-  }
-#endif
-  for (int r = top; r < bottom; ++r) {
-    uint8_t* line = surface.pixels + static_cast<long>(y + r) * surface.pitch;
-    DrawRow<op>(line, surface.width, x, planes + static_cast<long>(r) * 4 * stride, stride, first,
-                last, plan.wide, plan.tail.offset >= 0);
+    each(g);
   }
 }
 
 }  // namespace
 
 void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, uint8_t* planes) {
-  const int stride = PlaneBytes(width);
+  const long stride = PlaneBytes(width), planeRow = 4 * stride;
   // The image's columns [first, last) and rows [top, bottom) lie on the surface.
   const int first = std::max(0, -x), last = std::min(width, surface.width - x);
   const int top = std::max(0, -y), bottom = std::min(height, surface.height - y);
-  const bool visible = first < last && top < bottom;
-  const WidePlan plan =
-      visible ? PlanWide(true, surface, x, y, stride, first, last, top) : WidePlan{};
-#ifdef ENTRYBOX_AVX2
-  if (plan.Any()) {
-    GatherAvx2(surface.pixels + plan.pixels, surface.pitch, planes + plan.planes, 4L * stride,
-               stride, bottom - top, plan.wide, plan.tail);
+  if (first >= last || top >= bottom) {
+    std::fill(planes, planes + planeRow * height, 0);
+    return;
   }
-#endif
-  const int whole1 = plan.whole1, whole2 = std::max(last / 8, whole1);
-  // The groups from here on are saved already.
-  const int saved = plan.tail.offset >= 0 ? stride : whole1 + plan.wide;
-  for (int r = 0; r < height; ++r, planes += 4 * stride) {
-    if (r < top || r >= bottom || first >= last) {
-      std::fill(planes, planes + 4 * stride, 0);
-      continue;
+  std::fill(planes, planes + planeRow * top, 0);
+  std::fill(planes + planeRow * bottom, planes + planeRow * height, 0);
+  const Span span = SpanOf(x, surface.width, first, last);
+  const uint8_t* line = surface.pixels + static_cast<long>(y + top) * surface.pitch;
+  if (span.groups > 0) {
+    SaveKernelFor(span)(line + x + 8 * span.first, planes + planeRow * top + span.first,
+                        {surface.pitch, planeRow, static_cast<int>(stride), bottom - top}, span);
+  }
+  // The groups with a pixel on the surface; those before and after them are 0, and those outside
+  // the span hang over the surface's edge.
+  const int group1 = first / 8, group2 = (last - 1) / 8 + 1;
+  if (group1 == 0 && group2 == stride && span.first == 0 && span.groups == stride) return;
+  for (int r = top; r < bottom; ++r, line += surface.pitch) {
+    uint8_t* row = planes + planeRow * r;
+    for (int p = 0; p < 4; ++p) {
+      std::fill(row + p * stride, row + p * stride + group1, 0);
+      std::fill(row + p * stride + group2, row + (p + 1) * stride, 0);
     }
-    // Image column c is Line[x + c].
-    const uint8_t* line = surface.pixels + static_cast<long>(y + r) * surface.pitch;
-    // A group the edge cuts, or that runs past the last column: the missing pixels are 0.
-    // Where all eight are on the surface's row they come in one word under a mask.
-    const auto cut = [&](int group) {
-      const int from = std::max(8 * group, first), to = std::min(8 * group + 8, last);
-      const int at = x + 8 * group;
-      uint64_t word = 0;
-      if (from >= to) {
-      } else if (at >= 0 && at + 8 <= surface.width) {
-        word = LoadPixels(line + at) & ColumnMask(from - 8 * group, to - 8 * group);
-      } else {
-        for (int c = from; c < to; ++c) word |= uint64_t{line[x + c]} << (8 * (c - 8 * group));
+    OutsideSpan(group1, group2, span, [&](int g) {
+      uint64_t word = 0;  // the pixels off the surface are 0
+      for (int c = std::max(8 * g, first); c < std::min(8 * g + 8, last); ++c) {
+        word |= uint64_t{line[x + c]} << 8 * (c - 8 * g);
       }
-      Gather(word, planes + group, stride);
-    };
-    for (int group = 0; group < whole1; ++group) cut(group);
-    int group = saved;
-    for (; group < whole2; ++group) {
-      Gather(LoadPixels(line + x + 8 * group), planes + group, stride);
-    }
-    for (; group < stride; ++group) cut(group);
+      Gather(word, row + g, static_cast<int>(stride));
+    });
   }
 }
 
 void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, int width,
-                   int height, const uint8_t* planes, PlaneOp op) {
+                   int height, const uint8_t* planes) {
   const ClipRect c = ClipToSurface(surface, clip);
   const int first = std::max(0, c.x1 - x), last = std::min(width, c.x2 + 1 - x);
   const int top = std::max(0, c.y1 - y), bottom = std::min(height, c.y2 + 1 - y);
   if (first >= last || top >= bottom) return;
-  switch (op) {
-    case PlaneOp::Copy:
-      return DrawRows<PlaneOp::Copy>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::Xor:
-      return DrawRows<PlaneOp::Xor>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::Or:
-      return DrawRows<PlaneOp::Or>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::And:
-      return DrawRows<PlaneOp::And>(surface, x, y, width, top, bottom, first, last, planes);
-    case PlaneOp::Not:
-      return DrawRows<PlaneOp::Not>(surface, x, y, width, top, bottom, first, last, planes);
+  const long stride = PlaneBytes(width), planeRow = 4 * stride;
+  const Span span = SpanOf(x, surface.width, first, last);
+  uint8_t* line = surface.pixels + static_cast<long>(y + top) * surface.pitch;
+  if (span.groups > 0) {
+    DrawKernelFor(span)(line + x + 8 * span.first, planes + planeRow * top + span.first,
+                        {surface.pitch, planeRow, static_cast<int>(stride), bottom - top}, span);
   }
-}
-
-void AllowWideBitPlanes(bool allow) {
-  wideAllowed = allow;
+  const int group1 = first / 8, group2 = (last - 1) / 8 + 1;
+  if (group1 == span.first && group2 == span.first + span.groups) return;
+  for (int r = top; r < bottom; ++r, line += surface.pitch) {
+    const uint8_t* row = planes + planeRow * r;
+    OutsideSpan(group1, group2, span, [&](int g) {
+      const uint64_t word = Expand(row + g, static_cast<int>(stride));
+      for (int c = std::max(8 * g, first); c < std::min(8 * g + 8, last); ++c) {
+        line[x + c] = static_cast<uint8_t>(word >> 8 * (c - 8 * g));
+      }
+    });
+  }
 }

@@ -7,9 +7,6 @@
 
 #include "platform/raster.h"
 
-// How a saved pixel meets the one already on the surface.
-enum class PlaneOp { Copy, Xor, Or, And, Not };
-
 // Bytes one plane of a Width-pixel row takes: a bit a pixel, whole bytes.
 constexpr int PlaneBytes(int width) {
   return (width + 7) / 8;
@@ -21,12 +18,7 @@ constexpr int PlaneBytes(int width) {
 // surface and the bits after the last column are saved as 0.
 void SaveBitPlanes(const Surface& surface, int x, int y, int width, int height, uint8_t* planes);
 
-// Draws Width x Height pixels saved by SaveBitPlanes with their top-left corner at (x, y),
-// combined with what is there by Op, only inside Clip.
+// Draws Width x Height pixels saved by SaveBitPlanes with their top-left corner at (x, y) in
+// place of what is there, only inside Clip.
 void DrawBitPlanes(const Surface& surface, const ClipRect& clip, int x, int y, int width,
-                   int height, const uint8_t* planes, PlaneOp op);
-
-// Whether the conversions may take the processor's wide (AVX2) paths where it has them; on
-// unless turned off. The word-at-a-time paths give the same pixels, and the tests check that
-// by turning the wide ones off.
-void AllowWideBitPlanes(bool allow);
+                   int height, const uint8_t* planes);

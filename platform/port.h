@@ -2,9 +2,10 @@
 // headless runner) implements Host, the real machine around the PC: time, sleeping, the
 // screen, the speaker. It drives the PC only through the procedures below: it runs a program,
 // delivers key strokes and breaks from the keyboard, and reads video memory and the palette to
-// show them. Each host offers HostMain, through which the program's entry point starts it. No
-// host includes any other header of platform/: a host's include folder holds of platform/ only
-// this header and the DacColour it needs (cmake/layers.cmake).
+// show them; a host that wants to know what the screen says in words may also watch the text
+// the program draws. Each host offers HostMain, through which the program's entry point starts
+// it. No host includes any other header of platform/: a host's include folder holds of
+// platform/ only this header and the DacColour it needs (cmake/layers.cmake).
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/formats/driverfile.h"
 
@@ -59,6 +61,11 @@ constexpr size_t kDefaultHeapBytes = 560000;
 // Program runs; returns its exit code (0 when it returns normally).
 int RunProgram(const std::function<void()>& program, size_t heapBytes = kDefaultHeapBytes);
 
+// The size of the first request for heap memory that the last run's heap could not meet (the
+// driver and its work buffer that InitGraph loads, a font, a block of GetMem), or 0 when it met
+// every one: what a host tells beside the program's own text, which does not say it.
+size_t HeapRefusedBytes();
+
 // The DOS machine's current directory, where the program's files are found: Folder, or the
 // host process's own current directory when Folder is empty (as it is until this is called).
 // Chosen once, before the program starts.
@@ -85,6 +92,12 @@ void BiosKeyStroke(uint8_t code, uint8_t scan);
 // Ctrl-Break: empties the buffer, leaves a 0 key in it and raises the break flag.
 void BiosCtrlBreak();
 
+// The most keys the type-ahead buffer holds.
+constexpr int kBiosBufferKeys = 15;
+// Keys waiting in the type-ahead buffer now (0 to kBiosBufferKeys, unless the program moved
+// the ring), for a host that types for the user (a paste) and must not overflow it.
+int BiosKeysWaiting();
+
 // ---- The screen ---------------------------------------------------------------------------
 
 constexpr int kVideoMaxWidth = 640;   // widest mode the video memory holds
@@ -101,3 +114,28 @@ struct ScreenView {
 ScreenView VideoScreen();
 // The colours the DAC shows for colour numbers 0 to 15.
 const std::array<DacColour, 16>& VideoPalette();
+
+// ---- What the screen says -----------------------------------------------------------------
+
+// Follows the text the program puts on the screen, for a description of it in words (what a
+// screen reader reads): the PC tells it every string it draws and where, and every area it
+// paints over, and knows nothing of who listens. Coordinates are the screen's pixels; text is
+// in the PC's character set (code page 437).
+class ScreenTextWatcher {
+ public:
+  virtual ~ScreenTextWatcher() = default;
+
+  // Text was drawn (by OutTextXY, or a character by the BIOS teletype) in the box whose
+  // top-left corner is (X, Y), Width x Height pixels (it may reach past the screen's edges).
+  virtual void TextDrawn(int x, int y, int width, int height, std::string_view text) = 0;
+  // The rectangle (X1, Y1)-(X2, Y2), corners included, was painted over as a whole (a bar, a
+  // saved image put back), covering whatever text was there.
+  virtual void AreaPainted(int x1, int y1, int x2, int y2) = 0;
+  // Everything on the screen moved up by Pixels (the teletype scrolled at the bottom line).
+  virtual void ScrolledUp(int pixels) = 0;
+  // The screen holds no text any more: a graphics mode was set, or graphics ended.
+  virtual void Cleared() = 0;
+};
+
+// Makes Watcher the one told of the screen's text; nullptr: nobody is.
+void WatchScreenText(ScreenTextWatcher* watcher);

@@ -18,7 +18,6 @@ class PString {
 
   int Length() const { return length_; }                   // number of characters
   unsigned char At(int index) const;                       // character at 1-based index
-  const unsigned char* Chars() const { return chars_; }    // the characters, not terminated
   std::string_view View() const;                           // the characters as bytes
   std::string Str() const { return std::string(View()); }  // a copy as std::string
 

@@ -56,6 +56,7 @@ bool VideoSetGraphicsMode(int width, int height, const std::array<DacColour, 16>
   palette = colours;
   std::memset(memory, 0, sizeof memory);
   inGraphics = true;
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) watcher->Cleared();
   VideoChanged();
   return true;
 }
@@ -63,6 +64,7 @@ bool VideoSetGraphicsMode(int width, int height, const std::array<DacColour, 16>
 void VideoSetTextMode() {
   if (!inGraphics) return;
   inGraphics = false;
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) watcher->Cleared();
   CurrentHost().CloseScreen();
 }
 
@@ -76,4 +78,5 @@ void VideoReset() {
   modeHeight = kVideoMaxHeight;
   palette = kPowerOnPalette;
   std::memset(memory, 0, sizeof memory);
+  if (ScreenTextWatcher* watcher = CurrentTextWatcher()) watcher->Cleared();
 }

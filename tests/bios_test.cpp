@@ -1,6 +1,7 @@
 // Tests of the emulated BIOS and the keyboard service over it, each program run on the headless
 // host under a script: the 15-key type-ahead ring, KeyPressed and ReadKey with keys that have
-// no character code, emptying the buffer by its pointers, Ctrl-Break and the 15h/86h wait.
+// no character code, emptying the buffer by its pointers, the count of the keys waiting in it,
+// Ctrl-Break and the 15h/86h wait.
 #include "platform/bios.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/biosservices.h"
 #include "hosts/kit/script/scriptedhost.h"
 #include "platform/crt.h"
 #include "tests/testkit/playkit.h"
@@ -101,6 +103,31 @@ TEST(BiosKeyboard, KeyPressedAndReadKeyWithAndWithoutCharacterCodes) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(gLog, c.log);
   }
+}
+
+// ---- The keys waiting -------------------------------------------------------------------
+
+std::vector<int> gCounts;  // BiosKeysWaiting, as the program saw it
+
+TEST(BiosKeysWaiting, CountsTheRingAcrossItsEndAndAfterAFlush) {
+  gCounts.clear();
+  // 12 keys, then 10 more after 10 were read: the tail passes the ring's end.
+  const PlayResult result = Play(
+      "type abcdefghijkl\nwait 1\ntype mnopqrstuv\nwait 1\n", +[] {
+        gCounts.push_back(BiosKeysWaiting());
+        for (int i = 0; i < 10; ++i) ReadKey();
+        gCounts.push_back(BiosKeysWaiting());
+        BiosDelay(1);
+        gCounts.push_back(BiosKeysWaiting());
+        FlushKeyboard();
+        gCounts.push_back(BiosKeysWaiting());
+        // A tail pointer outside the ring counts from the ring's start, as the keyboard interrupt
+        // takes it: the head, 10 keys read, is 10 of the ring's 16 slots on, 6 short of the start.
+        MemW(0x40, 0x1C) = 0x1234;
+        gCounts.push_back(BiosKeysWaiting());
+      });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(gCounts, (std::vector<int>{12, 2, 12, 0, 6}));
 }
 
 // ---- Ctrl-Break -------------------------------------------------------------------------

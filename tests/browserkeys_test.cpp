@@ -205,6 +205,19 @@ TEST(BrowserKeys, EachNameHasItsOwnUsageButTheOldLogoKeyNames) {
   }
 }
 
+// A phone's soft keyboard may send Backspace and Enter without a physical key's code; only
+// then does the key value name the key.
+TEST(BrowserKeys, WithoutACodeTheKeyValueNamesTheKeysASoftKeyboardSends) {
+  BrowserKeys keys;
+  for (const auto& [key, usage] :
+       {std::pair{"Backspace", hid::kBackspace}, std::pair{"Enter", hid::kEnter},
+        std::pair{"Tab", hid::kTab}, std::pair{"Escape", hid::kEscape}, std::pair{"a", hid::kNone},
+        std::pair{"Unidentified", hid::kNone}}) {
+    EXPECT_EQ(keys.Event("", key, 0, true).usage, usage) << key;
+  }
+  EXPECT_EQ(keys.Event("KeyA", "Enter", 0, true).usage, hid::kA);
+}
+
 TEST(BrowserKeys, AModifierIsOnTheSideSeenGoingDownElseTheLeft) {
   BrowserKeys keys;
   EXPECT_EQ(keys.Event("KeyA", "a", kBrowserCtrl, true).mods, kModLeftCtrl);

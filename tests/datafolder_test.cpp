@@ -2,6 +2,7 @@
 // its own beside share/entrybox, started in a work folder, with the files spread between them
 // as each case says, and the folder named by --dir or ENTRYBOX_DIR or not at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -107,5 +108,35 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"nothing_anywhere_started_beside_it", kNone, kNone, kNone, kBoth, "own", 1,
                    "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: BIN, SHARE\n"}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// A folder named for the data files that cannot be looked in says why, beside the files it
+// lacks: not there, not a folder, a loop of symbolic links, no permission (where the test runs
+// without root's right to look anywhere).
+TEST(DataFolderTrouble, ANamedFolderThatCannotBeLookedInSaysWhy) {
+  ScratchDir dir("datafolder");
+  const fs::path file = dir.Path() / "file", loop = dir.Path() / "loop";
+  const fs::path locked = dir.Path() / "locked", absent = dir.Path() / "absent";
+  WriteText(file, "x");
+  fs::create_symlink("loop", loop);
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::none);
+  WriteText(dir.Path() / "s.play", kScript);
+  struct Case {
+    fs::path folder;
+    std::string why;
+  };
+  std::vector<Case> cases = {{absent, "no such folder"},
+                             {file, "not a folder"},
+                             {loop, "Too many levels of symbolic links"}};
+  if (geteuid() != 0) cases.push_back({locked, "Permission denied"});
+  for (const Case& c : cases) {
+    const Ran ran = RunIn(dir.Path(), ENTRYBOX_BUILD_DIR "/entrybox-play",
+                          {"--dir", c.folder.string(), "s.play"});
+    EXPECT_EQ(ran.status, 1) << c.folder;
+    EXPECT_EQ(ran.err, "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: " + c.folder.string() +
+                           " (" + c.why + ")\n");
+  }
+  fs::permissions(locked, fs::perms::owner_all);
+}
 
 }  // namespace

@@ -73,15 +73,11 @@ TEST(GraphStart, DetectFindsTheVgaAndTheDefaultsAreWhiteSolidAnd8x8) {
   int16_t driver{};
   int16_t mode{};
   int16_t graphResult{};
-  int16_t maxX{};
-  int16_t maxY{};
   const PlayResult result = Play([&] {
     driver = Detect;
     mode = 0;
     InitGraph(driver, mode, ENTRYBOX_BUILD_DIR);
     graphResult = GraphResult();
-    maxX = GetMaxX();
-    maxY = GetMaxY();
     Line(0, 0, 9, 0);
     Bar(0, 2, 9, 4);
     OutTextXY(20, 8, "Ag");
@@ -90,8 +86,8 @@ TEST(GraphStart, DetectFindsTheVgaAndTheDefaultsAreWhiteSolidAnd8x8) {
   EXPECT_EQ(driver, VGA);
   EXPECT_EQ(mode, VGAHi);
   EXPECT_EQ(graphResult, grOk);
-  EXPECT_EQ(maxX, 639);
-  EXPECT_EQ(maxY, 479);
+  EXPECT_EQ(result.finalScreen.width, 640);
+  EXPECT_EQ(result.finalScreen.height, 480);
   PalettePng expected = FilledScreen(0);
   PaintRect(expected, 0, 0, 9, 0, 15);
   PaintRect(expected, 0, 2, 9, 4, 15);
@@ -188,7 +184,7 @@ TEST(GraphStart, CloseGraphGoesBackToTextAndGivesTheHeapBack) {
   size_t heapBefore{};
   size_t heapAfter{};
   uint8_t modeByte{};
-  int16_t maxX{};
+  PalettePng restarted{};
   const PlayResult result = Play([&] {
     heapBefore = HeapFree();
     StartGraphics();
@@ -198,14 +194,17 @@ TEST(GraphStart, CloseGraphGoesBackToTextAndGivesTheHeapBack) {
     heapAfter = HeapFree();
     modeByte = Mem(0x40, 0x49);
     StartGraphics();  // and graphics can start again
-    maxX = GetMaxX();
+    Bar(0, 0, 3, 3);
+    restarted = TakeScreenShot();
   });
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(Events(result),
             (std::vector<std::string>{"graphics on", "graphics off", "graphics on", "exit 0"}));
   EXPECT_EQ(heapAfter, heapBefore);
   EXPECT_EQ(modeByte, 3);
-  EXPECT_EQ(maxX, 639);
+  PalettePng expected = FilledScreen(0);
+  PaintRect(expected, 0, 0, 3, 3, 15);
+  EXPECT_TRUE(SameScreen("graph_restart", restarted, expected));
 }
 
 // Every graphics call but CloseGraph and GraphResult needs graphics started.
@@ -223,14 +222,10 @@ const UnstartedCall kUnstartedCalls[] = {
     {"Bar", [] { Bar(0, 0, 5, 5); }},
     {"Line", [] { Line(0, 0, 5, 5); }},
     {"Rectangle", [] { Rectangle(0, 0, 5, 5); }},
-    {"PutPixel", [] { PutPixel(1, 1, 1); }},
-    {"GetPixel", [] { GetPixel(1, 1); }},
     {"OutTextXY", [] { OutTextXY(0, 0, "x"); }},
     {"ImageSize", [] { ImageSize(0, 0, 3, 3); }},
     {"GetImage", [] { GetImage(0, 0, 3, 3, gImage); }},
     {"PutImage", [] { PutImage(0, 0, gImage, CopyPut); }},
-    {"GetMaxX", [] { GetMaxX(); }},
-    {"GetMaxY", [] { GetMaxY(); }},
 };
 
 const struct {
@@ -366,6 +361,12 @@ TEST(GraphImage, ImageSizeIsEightPixelGroupsTimesFourPlanesTimesRowsPlusSix) {
   }
 }
 
+// One pixel in Colour, as a bar of one pixel (the fill style is left solid in that colour).
+void PaintPixel(int16_t x, int16_t y, uint16_t colour) {
+  SetFillStyle(SolidFill, colour);
+  Bar(x, y, x, y);
+}
+
 constexpr size_t kGuardBytes = 32;
 constexpr uint8_t kGuardByte = 0xA5;
 
@@ -382,7 +383,7 @@ TEST(GraphImage, GetImageWritesExactlyImageSizeBytes) {
       StartGraphics();
       size = ImageSize(rect.x1, rect.y1, rect.x2, rect.y2);
       buffer.assign(size + kGuardBytes, kGuardByte);
-      PutPixel(rect.x2, rect.y2, 8);  // the last pixel is in the last byte's plane 3
+      PaintPixel(rect.x2, rect.y2, 8);  // the last pixel is in the last byte's plane 3
       GetImage(rect.x1, rect.y1, rect.x2, rect.y2, buffer.data());
     });
     const int width = r.x2 - r.x1 + 1, height = r.y2 - r.y1 + 1;
@@ -400,7 +401,7 @@ TEST(GraphImage, GetImageWritesExactlyImageSizeBytes) {
 void PaintTestCard() {
   for (int16_t y = 0; y < 480; ++y) {
     for (int16_t x = 0; x < 640; ++x)
-      PutPixel(x, y, static_cast<uint16_t>((x * 7 + y * 3 + x / 5) % 16));
+      PaintPixel(x, y, static_cast<uint16_t>((x * 7 + y * 3 + x / 5) % 16));
   }
 }
 
@@ -432,6 +433,32 @@ TEST(GraphImage, GetImageThenPutImageRestoresWhatWasScribbledOver) {
       after = TakeScreenShot();
     });
     EXPECT_TRUE(SameScreen("graph_image_restore", after, before));
+  }
+}
+
+TEST(GraphImage, PutImageRefusesEveryModeButCopy) {
+  static const uint16_t kModes[] = {CopyPut, 1, 2, 3, 4, 5, 0xFFFF};
+  static int16_t results[std::size(kModes)];
+  static PalettePng screens[std::size(kModes)];
+  static std::vector<uint8_t> image;
+  Play(+[] {
+    StartGraphics();
+    image.assign(ImageSize(0, 0, 7, 0), 0);
+    GetImage(0, 0, 7, 0, image.data());  // eight black pixels
+    for (size_t i = 0; i < std::size(kModes); ++i) {
+      SetFillStyle(SolidFill, 9);
+      Bar(0, 0, 7, 0);
+      PutImage(0, 0, image.data(), kModes[i]);
+      results[i] = GraphResult();
+      screens[i] = TakeScreenShot();
+    }
+  });
+  for (size_t i = 0; i < std::size(kModes); ++i) {
+    SCOPED_TRACE(kModes[i]);
+    PalettePng expected = FilledScreen(0);
+    if (kModes[i] != CopyPut) PaintRect(expected, 0, 0, 7, 0, 9);  // left as it was
+    EXPECT_EQ(results[i], kModes[i] == CopyPut ? grOk : grError);
+    EXPECT_TRUE(SameScreen("graph_image_modes", screens[i], expected));
   }
 }
 

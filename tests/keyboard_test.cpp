@@ -1,6 +1,9 @@
 // Tests of the keyboard room: the PC keyboard rules (key events by HID usage code and text as
 // BIOS buffer entries), the code page 437 table and UTF-8 decoder under them, the US key table
-// and the key names scripts and recordings use.
+// and the key names scripts and recordings use; and text typed for the user: the keys a text
+// becomes (the US key table, line breaks and tabs, code page 437's upper half, what is skipped
+// and the line that says so), and the paced typing that hands them to the PC only while its
+// type-ahead buffer has room.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,10 +15,15 @@
 #include <vector>
 
 #include "hosts/kit/keyboard/cp437.h"
+#include "hosts/kit/keyboard/keyaction.h"
 #include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pacedtyping.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
 #include "hosts/kit/keyboard/pckeys.h"
+#include "hosts/kit/keyboard/textkeys.h"
+#include "platform/crt.h"
 #include "tests/testkit/keys.h"
+#include "tests/testkit/playkit.h"
 
 namespace {
 
@@ -254,7 +262,7 @@ TEST(PcKeyboard, KeysWithoutACharacterAndTheirShiftCtrlAltEntries) {
       {hid::kEnd, "0/4F", "0/4F", "0/75", ""},
       {hid::kDown, "0/50", "0/50", "", ""},
       {hid::kPageDown, "0/51", "0/51", "0/76", ""},
-      {hid::kInsert, "0/52", "0/52", "", ""},
+      {hid::kInsert, "0/52", "paste", "", ""},
       {hid::kDelete, "0/53", "0/53", "", ""},
       {hid::kEnter, "13/1C", "13/1C", "10/1C", "toggle"},
       {hid::kKeypadEnter, "13/1C", "13/1C", "10/1C", "toggle"},
@@ -382,7 +390,7 @@ TEST(PcKeyboard, LeftAltGivesScanCodesOnlyAndDropsTheText) {
   });
 }
 
-TEST(PcKeyboard, BreakFullscreenModifiersAndRepeat) {
+TEST(PcKeyboard, BreakFullscreenPasteModifiersAndRepeat) {
   ExpectAll({
       {"Ctrl+Pause", {Down(K(hid::kPause, kCtrl)), Repeat(K(hid::kPause, kCtrl))}, "break"},
       {"right Ctrl+ScrollLock", {Down(K(hid::kScrollLock, kModRightCtrl))}, "break"},
@@ -391,6 +399,10 @@ TEST(PcKeyboard, BreakFullscreenModifiersAndRepeat) {
        ""},
       {"Alt+Enter, held", {Down(K(hid::kEnter, kAlt)), Repeat(K(hid::kEnter, kAlt))}, "toggle"},
       {"PrintScreen, held", {Down(K(hid::kPrintScreen)), Repeat(K(hid::kPrintScreen))}, "print"},
+      {"Shift+Insert, held, pastes once; Shift with the keypad's Insert types 0",
+       {Down(K(hid::kInsert, kShift)), Repeat(K(hid::kInsert, kShift)),
+        Down(K(hid::kKeypad0, kShift)), Text("0")},
+       "paste 48/52"},
       {"lone modifiers and locks",
        {Down(K(hid::kLeftShift, kShift)), Down(K(hid::kRightShift, kModShift)),
         Down(K(hid::kRightCtrl, kModRightCtrl)), Down(K(hid::kRightAlt, kAltGr)),
@@ -472,11 +484,20 @@ TEST(PcKeys, EveryPrintableCharacterAndNothingElse) {
   }
 }
 
-// Names without modifiers give the keys' own entries; names the rules do not know give nothing.
+// Names without modifiers give the keys' own entries, by the names of the key table and by those
+// browsers and X give them; names the rules do not know give nothing.
 TEST(KeyNames, NamedKeys) {
   struct Case {
     const char* name;
     uint8_t code, scan;
+  };
+  const auto enters = [](const Case& k) {
+    const auto actions = KeyActionsForName(k.name);
+    ASSERT_TRUE(actions) << k.name;
+    ASSERT_EQ(actions->size(), 1u) << k.name;
+    EXPECT_EQ((*actions)[0].kind, KeyAction::Kind::kKey) << k.name;
+    EXPECT_EQ((*actions)[0].key.code, k.code) << k.name;
+    EXPECT_EQ((*actions)[0].key.scan, k.scan) << k.name;
   };
   for (const Case& k :
        {Case{"Enter", 13, 0x1C}, {"enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"ESC", 27, 0x01},
@@ -486,15 +507,23 @@ TEST(KeyNames, NamedKeys) {
         {"DELETE", 0, 0x53},     {"F1", 0, 0x3B},     {"f5", 0, 0x3F},     {"F10", 0, 0x44},
         {"F11", 0, 0x85},        {"f12", 0, 0x86},    {"q", 'q', 0x10},    {"Q", 'q', 0x10},
         {"7", '7', 0x08},        {"/", '/', 0x35},    {"\\", '\\', 0x2B},  {"`", '`', 0x29}}) {
-    const auto actions = KeyActionsForName(k.name);
-    ASSERT_TRUE(actions) << k.name;
-    ASSERT_EQ(actions->size(), 1u) << k.name;
-    EXPECT_EQ((*actions)[0].kind, KeyAction::Kind::kKey) << k.name;
-    EXPECT_EQ((*actions)[0].key.code, k.code) << k.name;
-    EXPECT_EQ((*actions)[0].key.scan, k.scan) << k.name;
+    enters(k);
   }
-  for (const char* name : {"", "F0", "F13", "Enter ", "Return", "PageUp", "!", "ab", "Ctrl",
-                           "Ctrl-", "-Ctrl", "Shift-Shift-A", "Win-A"}) {
+  for (const Case& k : {Case{"Escape", 27, 0x01},
+                        {"Return", 13, 0x1C},
+                        {"PageUp", 0, 0x49},
+                        {"pagedown", 0, 0x51},
+                        {"Ins", 0, 0x52},
+                        {"Del", 0, 0x53},
+                        {"ArrowLeft", 0, 0x4B},
+                        {"ArrowRight", 0, 0x4D},
+                        {"ArrowUp", 0, 0x48},
+                        {"ArrowDown", 0, 0x50}}) {
+    enters(k);
+  }
+  for (const char* name :
+       {"", "F0", "F13", "Enter ", "Escapes", "Page", "Arrow", "!", "ab", "Ctrl", "Ctrl-", "-Ctrl",
+        "Control", "Shift-Shift-A", "Ctrl-Control-A", "Win-A"}) {
     EXPECT_FALSE(KeyActionsForName(name)) << name;
   }
 }
@@ -535,6 +564,99 @@ TEST(KeyNames, NameForEveryEntryEntersIt) {
     EXPECT_EQ((*actions)[0].key.scan, key.scan) << name;
   }
   EXPECT_GT(named, 150);
+}
+
+// ---- Text to keys ----------------------------------------------------------------------
+
+TEST(TextKeys, EachCharacterAsTheKeyThatTypesIt) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* keys;  // as tests/testkit/keys.h describes them
+    size_t skipped;
+  } kCases[] = {
+      {"ASCII with its US keys' scan codes, shifted ones too", "aA1!~ ",
+       "97/1E 65/1E 49/02 33/02 126/29 32/39", 0},
+      {"line breaks of every kind are one Enter each, a tab is Tab", "a\r\nb\nc\rd\te",
+       "97/1E 13/1C 98/30 13/1C 99/2E 13/1C 100/20 9/0F 101/12", 0},
+      {"code page 437's upper half by its code, scan code 0", "\xc3\xa9\xe2\x96\x91\xc2\xa0",
+       "130/00 176/00 255/00", 0},
+      {"what the code page lacks, control characters and broken UTF-8 are skipped",
+       "\xe2\x82\xac"
+       "a\x01\x7f\xff"
+       "b\xf0\x9f\x98\x80",
+       "97/1E 98/30", 5},
+      {"nothing", "", "", 0},
+  };
+  for (const auto& c : kCases) {
+    const TextKeys typed = KeysForText(c.text);
+    EXPECT_EQ(Describe(typed.keys), c.keys) << c.name;
+    EXPECT_EQ(typed.skipped, c.skipped) << c.name;
+    EXPECT_EQ(typed.beyond, 0u) << c.name;
+  }
+}
+
+TEST(TextKeys, APasteTypesAtMostItsFirstCharactersAndSaysWhatItLeftOut) {
+  const TextKeys some = KeysForText(
+      "ab\xe2\x82\xac"
+      "cd",
+      3);
+  EXPECT_EQ(Describe(some.keys), "97/1E 98/30");
+  EXPECT_EQ(some.skipped, 1u);
+  EXPECT_EQ(some.beyond, 2u);
+
+  const TextKeys huge = KeysForText(std::string(kMostPastedCharacters + 10, 'x'));
+  EXPECT_EQ(huge.keys.size(), kMostPastedCharacters);
+  EXPECT_EQ(huge.beyond, 10u);
+
+  EXPECT_EQ(PasteNote(KeysForText("abc")), "");
+  EXPECT_EQ(PasteNote(KeysForText("a\xe2\x82\xac")),
+            "1 pasted character is not in code page 437 and was skipped");
+  EXPECT_EQ(PasteNote(KeysForText("\xe2\x82\xac\xe2\x9c\x93")),
+            "2 pasted characters are not in code page 437 and were skipped");
+  EXPECT_EQ(PasteNote(huge), "only the first 4096 characters of the paste were typed (10 more)");
+  TextKeys both = huge;
+  both.skipped = 3;
+  EXPECT_EQ(PasteNote(both),
+            "3 pasted characters are not in code page 437 and were skipped; only the first 4096 "
+            "characters of the paste were typed (10 more)");
+}
+
+// ---- Paced typing ----------------------------------------------------------------------
+
+std::vector<int> gCounts;  // keys waiting in the buffer, as the program saw them
+std::string gRead;         // what the program read
+
+TEST(PacedTyping, HandsAKeyOnlyWhileTheBufferHasNoneWaitingAndABreakAtOnce) {
+  gCounts.clear();
+  gRead.clear();
+  const PlayResult result = Play(+[] {
+    PacedTyping typing;
+    typing.Add(KeysForText("the quick brown fox").keys);
+    const auto deliver = [](const KeyAction& action) { DeliverKey(action); };
+    // However often it is fed, no more than one key waits, and each is read in turn.
+    while (typing.Pending()) {
+      typing.Feed(deliver);
+      typing.Feed(deliver);
+      gCounts.push_back(BiosKeysWaiting());
+      gRead += static_cast<char>(ReadKey());
+    }
+    EXPECT_FALSE(typing.Feed(deliver));
+    // A break goes in whatever waits, after the keys before it.
+    typing.Add(KeysForText("ab").keys);
+    typing.Add({KeyAction{KeyAction::Kind::kBreak, {}}});
+    EXPECT_TRUE(typing.Feed(deliver));
+    EXPECT_EQ(typing.Left(), 2u);
+    gRead += static_cast<char>(ReadKey());
+    typing.Feed(deliver);
+    EXPECT_FALSE(typing.Pending());
+    KeyPressed();  // the break ends the program here
+    gRead += "not ended";
+  });
+  EXPECT_EQ(result.exitCode, 255);
+  EXPECT_EQ(gRead, "the quick brown foxa");
+  EXPECT_EQ(gCounts, std::vector<int>(19, 1));
+  EXPECT_EQ(Count(result, "beep"), 0);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST(CommandLineTest, AcceptedLinesReachTheTable) {
       {{"--size=4"}, false, "4", {}},
       {{"--size="}, false, "", {}},
       {{"--size", "--loud"}, false, "--loud", {}},  // a value may look like an option
+      {{"--loud", "--loud"}, true, "", {}},         // a flag may be repeated
       {{"-", "--", "--loud"}, false, "", {"-", "--loud"}},
   };
   for (const Case& c : kCases) {
@@ -113,6 +114,9 @@ TEST(CommandLineTest, RefusalsNameTheFaultAndShowTheUsage) {
       {{"--size", "huge"}, "prog: --size cannot be 'huge'"},
       {{"a", "b", "c"}, "prog: too many names ('c')"},
       {{"--loud", "--size", "0"}, "prog: --loud needs a size"},
+      {{"--size", "1", "a", "--size=2"},
+       "prog: --size is given twice ('1' and '2'); it takes one N"},
+      {{"--size=", "--size", "3"}, "prog: --size is given twice ('' and '3'); it takes one N"},
   };
   for (const Case& c : kCases) {
     const Parsed parsed = Parse(c.args);
@@ -266,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "'extra'"},
                     ProgramCase{"entrybox-play",
                                 {"--trace FILE", "--final FILE.png", "--heap BYTES", "type TEXT",
-                                 "key NAME", "code N", "wait MS", "snap FILE.png", "124"},
+                                 "key NAME", "code N", "wait MS", "snap FILE.png", "124",
+                                 "--shots DIR", "keys before the\nfirst wait are flushed"},
                                 {"a.play", "b.play"},
                                 "'b.play'"}),
     [](const testing::TestParamInfo<ProgramCase>& info) {

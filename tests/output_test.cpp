@@ -1,17 +1,115 @@
-// Tests of the output room: the check of standard output at the end of a run.
+// Tests of the output room: atomic files (what a pipe, a folder or a name ending in '/' as the
+// target gets, and what a file being written leaves in its folder), and the check of standard
+// output at the end of a run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/output/standardoutput.h"
+#include "tests/testkit/files.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Atomic files ----------------------------------------------------------------------
+
+std::vector<std::string> Entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Targets that are no file to replace: a pipe that nothing reads is refused at once (opening it
+// to write would wait for a reader), one with a reader is written through; a folder, and a
+// name ending in '/', are refused as folders; none leaves anything behind.
+TEST(AtomicFile, PipesAndFoldersAsTargets) {
+  ScratchDir dir("output");
+  const std::string pipePath = (dir.Path() / "p.fifo").string();
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  fs::create_directory(dir.Path() / "sub");
+  const std::vector<uint8_t> bytes = {'h', 'i', '\n'};
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {pipePath, "it is a pipe that nothing reads from"},
+      {(dir.Path() / "sub").string(), "Is a directory"},
+      {(dir.Path() / "sub").string() + "/",
+       "the name ends with '/', so it names a folder, not a file"},
+      {(dir.Path() / "new").string() + "/",
+       "the name ends with '/', so it names a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    EXPECT_FALSE(WriteFileAtomically(c.target, bytes, reason)) << c.target;
+    EXPECT_EQ(reason, c.reason) << c.target;
+    EXPECT_EQ(CreateFileForAppending(c.target, bytes, reason), -1) << c.target;
+    EXPECT_EQ(reason, c.reason) << c.target;
+  }
+  EXPECT_EQ(Entries(dir.Path()).size(), 2u);
+  EXPECT_TRUE(Entries(dir.Path() / "sub").empty());
+
+  // With a reader the bytes go through the pipe.
+  const int reader = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string reason;
+  EXPECT_TRUE(WriteFileAtomically(pipePath, bytes, reason)) << reason;
+  char got[8] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got), "hi\n");
+  close(reader);
+}
+
+// While a file is written, its folder shows nothing of it where the file system holds files
+// without a name (so a run killed meanwhile leaves nothing); and it appears whole, with the
+// permissions a new file gets, when it is committed.
+TEST(AtomicFile, AFileBeingWrittenHasNoNameUntilItIsWhole) {
+  ScratchDir dir("output");
+#ifdef O_TMPFILE
+  const int probe = open(dir.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "the scratch folder's file system holds no unnamed files";
+  close(probe);
+#else
+  GTEST_SKIP() << "no unnamed files on this system";
+#endif
+  const std::string target = (dir.Path() / "out.bin").string();
+  const mode_t mask = umask(022);
+  AtomicFile file;
+  std::string reason;
+  ASSERT_TRUE(file.Open(target, reason)) << reason;
+  file.Write(std::vector<uint8_t>(100000, 7));
+  EXPECT_TRUE(Entries(dir.Path()).empty());
+  ASSERT_TRUE(file.Commit(reason)) << reason;
+  umask(mask);
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+  EXPECT_EQ(ReadBytes(target), std::vector<uint8_t>(100000, 7));
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+  // Dropped before a commit, it leaves nothing, and the file it was to replace stays.
+  {
+    AtomicFile dropped;
+    ASSERT_TRUE(dropped.Open(target, reason)) << reason;
+    dropped.Write(std::vector<uint8_t>(10, 1));
+  }
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.bin"});
+  EXPECT_EQ(ReadBytes(target), std::vector<uint8_t>(100000, 7));
+}
 
 // ---- Standard output -------------------------------------------------------------------
 

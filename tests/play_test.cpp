@@ -1,8 +1,13 @@
 // Tests of the entrybox-play runner as a separate process: its exit statuses, the messages on
 // standard error, the script from standard input, and the trace and PNG files it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/demo.h"
@@ -96,12 +102,41 @@ TEST_F(PlayTest, ScriptEndingBeforeTheProgramIs124WithALineOnStderr) {
       << "the program did not end by itself";
 }
 
-TEST_F(PlayTest, HeapTooSmallForTheBoxIsRuntimeError203) {
-  const size_t heap = fs::file_size(Path("EGAVGA.BGI")) + 4096 + fs::file_size(Path("LITT.CHR"));
+// A heap too small for the driver ends with the BGI line, one too small for the box with
+// runtime error 203, one too small for the font draws in the 8 x 8 font: the program's own
+// text, as on DOS, and beside it one line on standard error that names the heap as the cause.
+TEST_F(PlayTest, AHeapTooSmallIsToldBesideWhatTheProgramSays) {
+  const auto rounded = [](uintmax_t bytes) { return (bytes + 7) / 8 * 8; };
+  const uintmax_t driver = rounded(fs::file_size(Path("EGAVGA.BGI")) + 4096);
+  const uintmax_t font = rounded(fs::file_size(Path("LITT.CHR")));
+  const uintmax_t box = rounded(11962);
+  struct Case {
+    uintmax_t heap;
+    int status;
+    std::string out;
+    uintmax_t refused;
+  };
+  const std::string bgi = "BGI Error: Graphics not initialized (use InitGraph)\n";
+  const Case cases[] = {
+      {0, 1, bgi, driver},
+      {1000, 1, bgi, driver},
+      {driver + font, 203, "Runtime error 203 at 0000:0047.\n", box},
+      {driver + box + font - 8, 0, "", font},
+  };
   Write("hello.play", kHello);
-  const Ran outcome = Play({"--heap", std::to_string(heap), "hello.play"});
-  EXPECT_EQ(outcome.status, 203);
-  EXPECT_EQ(outcome.out, "Runtime error 203 at 0000:0047.\n");
+  for (const Case& c : cases) {
+    const Ran outcome = Play({"--heap", std::to_string(c.heap), "hello.play"});
+    EXPECT_EQ(outcome.status, c.status) << c.heap;
+    EXPECT_EQ(outcome.out, c.out) << c.heap;
+    EXPECT_EQ(outcome.err, "entrybox-play: the heap was too small: a request for " +
+                               std::to_string(c.refused) +
+                               " bytes did not fit in the DOS heap of " + std::to_string(c.heap) +
+                               " bytes (--heap)\n")
+        << c.heap;
+  }
+  const Ran enough = Play({"--heap", std::to_string(driver + box + font), "hello.play"});
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.err, "");
 }
 
 // ---- Refusals before the program starts ----------------------------------------------------
@@ -152,7 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "s.play:3: byte 0x7F"},
         RefusalCase{"unknown_option", {"--bogus", "s.play"}, kSnapFirst, "--bogus"},
         RefusalCase{"heap_not_a_number", {"--heap", "abc", "s.play"}, kSnapFirst, "abc"},
-        RefusalCase{"no_script", {}, kSnapFirst, "no script"},
         RefusalCase{"missing_script",
                     {"absent.play"},
                     kSnapFirst,
@@ -164,6 +198,97 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "too_much_time", {"s.play"}, "snap early.png\nwait 1000000000\nwait 1\n", "s.play:3:"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Outputs that would write nothing, or not what their names say, or over each other or the
+// script, are refused before anything runs: one line naming them, the usage line, exit 2.
+TEST_F(PlayTest, OutputsThatCouldNotBeWhatTheySayAreRefused) {
+  Write("s.play", kSnapFirst);
+  fs::create_symlink("s.play", Path("link.play"));
+  struct Case {
+    std::vector<std::string> args;  // before the script
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--final", ""}, "--final needs a file name"},
+      {{"--trace", ""}, "--trace needs a file name (or - for standard output)"},
+      {{"--movie", ""}, "--movie needs a file name"},
+      {{"--shots", ""}, "--shots needs a folder name"},
+      {{"--dir", ""}, "--dir needs a folder name"},
+      {{"--movie", "m.png"}, "--movie writes a GIF file, which 'm.png' does not name"},
+      {{"--final", "f.gif"}, "--final writes a PNG file, which 'f.gif' does not name"},
+      {{"--final", "f.JPG"}, "--final writes a PNG file, which 'f.JPG' does not name"},
+      {{"--trace", "o.txt", "--final", "o.txt"},
+       "--final 'o.txt' is the same file as --trace 'o.txt'; give each output a file of its own"},
+      {{"--final", "a/../o.png", "--trace", "o.png"},
+       "--final 'a/../o.png' is the same file as --trace 'o.png'; give each output a file of its "
+       "own"},
+      {{"--trace", "s.play"},
+       "--trace 's.play' is the same file as the script 's.play'; give each output a file of its "
+       "own"},
+      {{"--movie", "link.play"},
+       "--movie 'link.play' is the same file as the script 's.play'; give each output a file of "
+       "its own"},
+      {{"--trace", "a.txt", "--trace", "b.txt"},
+       "--trace is given twice ('a.txt' and 'b.txt'); it takes one FILE"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("s.play");
+    const Ran outcome = Play(args);
+    EXPECT_EQ(outcome.status, 2) << c.line;
+    EXPECT_EQ(outcome.err,
+              "entrybox-play: " + c.line + "\nusage: entrybox-play [OPTION]... [SCRIPT]\n");
+    EXPECT_FALSE(Exists("early.png")) << c.line;
+  }
+  // Names of no other image format, and devices that take any number of writers, are taken.
+  const Ran taken = Play({"--movie", "m.anim", "--final", "F.PNG", "s.play"});
+  EXPECT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(Read("m.anim").substr(0, 6), "GIF89a");
+  EXPECT_TRUE(ReadPalettePng(Path("F.PNG")));
+  const Ran devices = Play({"--final", "/dev/null", "--trace", "/dev/null", "s.play"});
+  EXPECT_EQ(devices.status, 0) << devices.err;
+}
+
+// The trace, the final screen and the movie go into folders they make, as the snaps do: the
+// demo as tools/dev demo runs it, from a folder without screens/.
+TEST_F(PlayTest, OutputsMakeTheirFolders) {
+  const Ran outcome =
+      Play({"--trace", "screens/hello.trace", "--final", "screens/final.png", "--movie",
+            "screens/hello.gif", ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(Read("screens/hello.trace").ends_with("\n1700 exit 0\n")) << "the trace, whole";
+  EXPECT_TRUE(ReadPalettePng(Path("screens/final.png")));
+  EXPECT_EQ(Read("screens/hello.gif").substr(0, 6), "GIF89a");
+  const Ran deeper = Play({"--trace", "a/b/t.txt", "--final", "c/f.png", "--movie", "d/e/m.gif",
+                           ENTRYBOX_SOURCE_DIR "/demo/hello.play"});
+  EXPECT_EQ(deeper.status, 0) << deeper.err;
+  for (const char* file : {"a/b/t.txt", "c/f.png", "d/e/m.gif"}) EXPECT_TRUE(Exists(file)) << file;
+}
+
+// Without a script's name the runner reads standard input, as a filter does, unless that is a
+// terminal, where it says what it needs.
+TEST_F(PlayTest, WithoutAScriptItReadsStandardInputUnlessThatIsATerminal) {
+  const Ran piped = PlayPiped("--trace t.txt", kHello);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(Read("t.txt").ends_with("\n1800 exit 0\n")) << "the trace, whole";
+  EXPECT_TRUE(Exists("typed.png"));
+  const Ran redirected = Play({"--final", "f.png"}, kHello);
+  EXPECT_EQ(redirected.status, 0) << redirected.err;
+  EXPECT_TRUE(Exists("f.png"));
+
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const Ran asked =
+      RunIn(Path("."), kRunner, {"--trace", "u.txt"}, ChildEnvironment(), ptsname(terminal));
+  close(terminal);
+  EXPECT_EQ(asked.status, 2);
+  EXPECT_EQ(asked.err,
+            "entrybox-play: no script given (name a file, or - or a pipe for standard input)\n"
+            "usage: entrybox-play [OPTION]... [SCRIPT]\n");
+  EXPECT_FALSE(Exists("u.txt"));
+}
 
 // A script that cannot be read at all, or whose line is beyond the runner's limits: one line,
 // exit 2, before the program starts.
@@ -193,14 +318,13 @@ TEST_F(PlayTest, UnreadableOrOversizedScriptsAreOneLineAndExit2) {
   }
 }
 
-// Every output that cannot be written (a full device, a folder that does not exist or cannot
-// be made, standard output on a full device) is named with the system's reason and gives exit 2; no
+// Every output that cannot be written (a full device, a folder that cannot be made, standard
+// output on a full device) is named with the system's reason and gives exit 2; no
 // file is left half-written, and no temporary file stays beside it.
 TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
   const std::string full = "No space left on device";
-  const std::string absent = "No such file or directory";
   Write("hello.play", kHello);
-  Write("snapfull.play", "snap /dev/full\n" + std::string(kHello));
+  Write("snapfull.play", "snap full\n" + std::string(kHello));
   Write("snapunder.play", "wait 0\nsnap hello.play/s.png\n" + std::string(kHello));
   struct Case {
     const char* name;
@@ -212,20 +336,20 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
        {"--trace", "/dev/full", "hello.play"},
        "",
        "cannot write '/dev/full': " + full},
-      {"trace in no folder",
-       {"--trace", "gone/t.txt", "hello.play"},
+      {"trace under a file",
+       {"--trace", "hello.play/t.txt", "hello.play"},
        "",
-       "cannot write 'gone/t.txt': " + absent},
+       "cannot write 'hello.play/t.txt': cannot make folder 'hello.play': Not a directory"},
       {"final on a full device",
        {"--final", "/dev/full", "hello.play"},
        "",
        "cannot write '/dev/full': " + full},
-      {"final in no folder",
-       {"--final", "gone/f.png", "hello.play"},
+      {"final under a file",
+       {"--final", "hello.play/f.png", "hello.play"},
        "",
-       "cannot write 'gone/f.png': " + absent},
+       "cannot write 'hello.play/f.png': cannot make folder 'hello.play': Not a directory"},
       {"snap on a full device",
-       {"snapfull.play"},
+       {"--shots", "/dev", "snapfull.play"},
        "",
        "snapfull.play:1: cannot write '/dev/full': " + full},
       {"snap under a file",
@@ -236,15 +360,17 @@ TEST_F(PlayTest, OutputsThatCannotBeWrittenAreReportedWithTheReason) {
       {"standard output full",
        {"--heap", "100", "hello.play"},
        "/dev/full",
-       "cannot write standard output: " + full},
+       "the heap was too small: a request for 4168 bytes did not fit in the DOS heap of 100 "
+       "bytes (--heap)\nentrybox-play: cannot write standard output: " +
+           full},
       {"movie on a full device",
        {"--movie", "/dev/full", "hello.play"},
        "",
        "cannot write '/dev/full': " + full},
-      {"movie in no folder",
-       {"--movie", "gone/m.gif", "hello.play"},
+      {"movie under a file",
+       {"--movie", "hello.play/m.gif", "hello.play"},
        "",
-       "cannot write 'gone/m.gif': " + absent},
+       "cannot write 'hello.play/m.gif': cannot make folder 'hello.play': Not a directory"},
       {"movie over a folder",
        {"--movie", "snapdir", "hello.play"},
        "",
@@ -357,6 +483,178 @@ TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
   ASSERT_EQ(Play({"--final", "early.png", "--trace", "early.txt", "early.play"}).status, 0);
   EXPECT_EQ(Read("early.png"), Read("clean.png"));
   EXPECT_EQ(Read("early.txt"), Read("clean.txt"));
+}
+
+// ---- The snap folder -----------------------------------------------------------------------
+
+// A script's snaps stay inside the snap folder (the current directory, or --shots DIR): a path
+// that is absolute, climbs out with "..", names a folder, or goes out through a link inside the
+// folder is refused, and so is one onto the script, a data file or another output; each with
+// exit 2 and the script's line, and nothing written where the snap pointed.
+TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
+  fs::create_directories(Path("box/sub"));
+  fs::create_directories(Path("outside"));
+  fs::create_directory_symlink("../outside", Path("box/out"));
+  fs::create_directory_symlink("sub", Path("box/in"));
+  fs::create_symlink("../outside/file.png", Path("box/link.png"));
+  fs::create_symlink("loop.png", Path("box/loop.png"));
+  const std::vector<uint8_t> driver = ReadBytes(Path("EGAVGA.BGI"));
+  struct Case {
+    const char* snap;
+    std::vector<std::string> args;  // before the script
+    std::string err;                // after "entrybox-play: s.play:2: "
+  };
+  const Case cases[] = {
+      {"/tmp/x.png",
+       {},
+       "snap takes a path inside the snap folder, not an absolute one: '/tmp/x.png'"},
+      {"../x.png", {}, "snap cannot climb out of the snap folder with '..': '../x.png'"},
+      {"sub/../../x.png",
+       {"--shots", "box"},
+       "snap cannot climb out of the snap folder with '..': 'sub/../../x.png'"},
+      {"sub/", {"--shots", "box"}, "snap names a folder, not a file: 'sub/'"},
+      {".", {}, "snap names a folder, not a file: '.'"},
+      {"out/x.png",
+       {"--shots", "box"},
+       "snap 'out/x.png' leads out of the snap folder through a symbolic link"},
+      {"link.png",
+       {"--shots", "box"},
+       "snap 'link.png' leads out of the snap folder through a symbolic link"},
+      {"loop.png",
+       {"--shots", "box"},
+       "snap 'loop.png' cannot be followed to its place (a loop of symbolic links, or a folder "
+       "that cannot be looked in)"},
+      {"EGAVGA.BGI", {}, "snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI"},
+      {"./s.play", {}, "snap './s.play' would write over the script being played"},
+      {"t.txt", {"--trace", "t.txt"}, "snap 't.txt' would write over the --trace file"},
+      {"f.png", {"--final", "f.png"}, "snap 'f.png' would write over the --final file"},
+  };
+  for (const Case& c : cases) {
+    Write("s.play", "wait 0\nsnap " + std::string(c.snap) + "\n" + kHello);
+    std::vector<std::string> args = c.args;
+    args.push_back("s.play");
+    const Ran outcome = Play(args);
+    EXPECT_EQ(outcome.status, 2) << c.snap;
+    EXPECT_EQ(outcome.err, "entrybox-play: s.play:2: " + c.err + "\n") << c.snap;
+  }
+  EXPECT_TRUE(fs::is_empty(Path("outside")));
+  EXPECT_EQ(ReadBytes(Path("EGAVGA.BGI")), driver);
+  for (const char* file : {"x.png", "box/x.png"}) EXPECT_FALSE(Exists(file)) << file;
+  EXPECT_TRUE(fs::is_symlink(Path("box/link.png")));
+
+  // Inside the folder, through a link that stays inside it too, in folders it makes; and the
+  // folder itself anywhere the command line names it.
+  Write("s.play", "wait 0\nsnap in/a.png\nsnap new/deeper/b.png\n" + std::string(kHello));
+  const Ran inside = Play({"--shots", Path("box"), "s.play"});
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  for (const char* file : {"box/sub/a.png", "box/new/deeper/b.png", "box/typed.png"}) {
+    EXPECT_TRUE(ReadPalettePng(Path(file))) << file;
+  }
+  const Ran made = Play({"--shots", "fresh/shots", "s.play"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(ReadPalettePng(Path("fresh/shots/in/a.png"))) << "the folder, made as needed";
+}
+
+// ---- Pipes and signals ----------------------------------------------------------------------
+
+// An output onto a pipe that nothing reads (the trace, the final screen, the movie, a snap) is
+// refused at once with the reason, never waited on; with a reader, it goes through the pipe.
+TEST_F(PlayTest, OutputsOntoAPipeNeverWaitForAReader) {
+  ASSERT_EQ(mkfifo(Path("p.fifo").c_str(), 0600), 0);
+  Write("hello.play", kHello);
+  Write("snap.play", "wait 0\nsnap p.fifo\n" + std::string(kHello));
+  const std::string refused = "cannot write 'p.fifo': it is a pipe that nothing reads from\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--trace", "p.fifo", "hello.play"}, "entrybox-play: " + refused},
+      {{"--final", "p.fifo", "hello.play"}, "entrybox-play: " + refused},
+      {{"--movie", "p.fifo", "hello.play"}, "entrybox-play: " + refused},
+      {{"snap.play"}, "entrybox-play: snap.play:2: " + refused},
+  };
+  for (const Case& c : cases) {
+    const Ran outcome = Play(c.args);
+    EXPECT_EQ(outcome.status, 2) << c.args.front();
+    EXPECT_EQ(outcome.err, c.err) << c.args.front();
+  }
+
+  ASSERT_EQ(Play({"--trace", "t.txt", "hello.play"}).status, 0);
+  const int reader = open(Path("p.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const Ran through = Play({"--trace", "p.fifo", "hello.play"});
+  EXPECT_EQ(through.status, 0) << through.err;
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+  close(reader);
+  EXPECT_EQ(got, Read("t.txt"));
+}
+
+// Stopped by SIGINT, SIGTERM or SIGHUP in the middle of a run (its script still coming through
+// a pipe), the runner ends by that signal, and no temporary file of its outputs stays: on a
+// file system that holds unnamed files, and on one that does not, where the trace is a hidden
+// temporary file while it is written. Killed, it leaves nothing where files can be unnamed.
+TEST_F(PlayTest, StoppedInTheMiddleItLeavesNoTemporaryFile) {
+  ASSERT_EQ(mkfifo(Path("script.fifo").c_str(), 0600), 0);
+  const auto poll = [](const auto& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  };
+  const auto hidden = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Path("out"))) {
+      if (entry.path().filename().string().starts_with(".")) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    return names;
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+      if (!unnamed && signal == SIGKILL) continue;  // the man page says what may stay then
+      const std::string name = std::string(unnamed ? "unnamed " : "named ") + strsignal(signal);
+      fs::remove_all(Path("out"));
+      fs::create_directory(Path("out"));
+      const int script = open(Path("script.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(script, 0);
+      const std::string start = "wait 0\ntype ab\nsnap out/early.png\nwait 300\n";
+      ASSERT_EQ(write(script, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+      std::vector<std::string> env = ChildEnvironment();
+      if (!unnamed) {
+        env.push_back("LD_PRELOAD=" ENTRYBOX_NOUNNAMED);
+        for (std::string& entry : env) {
+          if (entry.starts_with("ASAN_OPTIONS=")) entry += ":verify_asan_link_order=0";
+        }
+      }
+      Process runner({kRunner,
+                      {"--trace", "out/t.txt", "--final", "out/f.png", "--movie", "out/m.gif", "-"},
+                      env,
+                      Path("."),
+                      Path("run.out"),
+                      Path("run.err"),
+                      -1,
+                      Path("script.fifo")});
+      ASSERT_TRUE(runner.Started());
+      EXPECT_TRUE(poll([&] { return Exists("out/early.png"); })) << name << Read("run.err");
+      if (!unnamed) {
+        EXPECT_EQ(hidden().size(), 1u) << name << ": the trace, while it is written";
+      }
+      ASSERT_TRUE(runner.Signal(signal)) << name;
+      EXPECT_EQ(runner.Wait(std::chrono::seconds(20)), std::optional<int>(-signal)) << name;
+      close(script);
+      EXPECT_EQ(hidden(), std::vector<std::string>{}) << name;
+      for (const char* output : {"out/t.txt", "out/f.png", "out/m.gif"}) {
+        EXPECT_FALSE(Exists(output)) << name << ": " << output;
+      }
+      EXPECT_TRUE(ReadPalettePng(Path("out/early.png"))) << name << ": the snap stays whole";
+      EXPECT_EQ(Read("run.err"), "") << name;
+    }
+  }
 }
 
 // ---- Scripts of any length ------------------------------------------------------------------

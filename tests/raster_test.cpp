@@ -1,5 +1,6 @@
 // Tests of the raster painter on a small bitmap with guard bytes around it: fills with their
-// corners in any order, clipping, pattern alignment to absolute coordinates, and lines.
+// corners in any order, clipping, pattern alignment to absolute coordinates, rows of every
+// length on every kind of path, and lines.
 #include "platform/raster.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/testkit/widepaths.h"
 
 namespace {
 
@@ -151,6 +154,46 @@ TEST(RasterFill, PatternIsAnchoredToTheScreenNotToTheClip) {
     return (kUneven[y % 8] & (0x80 >> (x % 8))) ? uint8_t{7} : uint8_t{0};
   }));
 }
+
+// Fills of rows long enough for the widest stores, wherever they start and end: against the
+// pattern pixel by pixel, on a bitmap whose rows have guard bytes after them and on one whose
+// rows lie back to back (where rows of one colour are filled as one run), with a pattern of
+// rows of one colour, rows of two and a colour the same as the background.
+using RasterFillRows = WidePaths;
+
+TEST_P(RasterFillRows, EveryLengthAndStartFollowsThePattern) {
+  constexpr FillPattern kMixed = {0xFF, 0xFF, 0x00, 0x5A, 0x00, 0x00, 0x81, 0xFF};
+  struct Case {
+    uint8_t colour, background;
+  } const kColours[] = {{6, 1}, {9, 9}};
+  for (const int pitch : {150, 157}) {  // 150: rows back to back
+    constexpr int kWidth = 150, kHeight = 19;
+    for (const Case& c : kColours) {
+      for (const int x1 : {0, 1, 3, 7, 8, 13, 63, 64, 65}) {
+        for (int count = 1; x1 + count <= kWidth; ++count) {
+          std::vector<uint8_t> bytes(pitch * kHeight + 64, kGuard);
+          const Surface surface{bytes.data(), kWidth, kHeight, pitch};
+          RasterFill(surface, WholeSurface(surface), x1, 2, x1 + count - 1, kHeight - 3, kMixed,
+                     c.colour, c.background);
+          for (size_t i = 0; i < bytes.size(); ++i) {
+            const int x = static_cast<int>(i) % pitch, y = static_cast<int>(i) / pitch;
+            const bool inside = y >= 2 && y <= kHeight - 3 && x >= x1 && x < x1 + count;
+            const uint8_t want = !inside                             ? kGuard
+                                 : kMixed[y % 8] & (0x80 >> (x % 8)) ? c.colour
+                                                                     : c.background;
+            if (bytes[i] == want) continue;
+            ADD_FAILURE() << "pitch " << pitch << ", colour " << int{c.colour} << ", " << count
+                          << " pixels from " << x1 << ": " << int{bytes[i]} << " at " << x << ","
+                          << y << " not " << int{want};
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RasterFillRows, testing::ValuesIn(KindsOfPath()), KindName);
 
 // ---- Lines ------------------------------------------------------------------------------
 

@@ -269,8 +269,10 @@ TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
   std::fflush(stderr);
   const int savedStderr = dup(2);
   dup2(pipeFds[1], 2);
+  EXPECT_FALSE(recorder.Failed());
   for (uint64_t i = 1; i <= 10; ++i) recorder.Key(Key('x'), i * 1000);
   recorder.Close(20'000, "the program ended with exit code 0");
+  EXPECT_TRUE(recorder.Failed()) << "the window ends such a session with exit code 2";
   std::fflush(stderr);
   dup2(savedStderr, 2);
   close(savedStderr);
@@ -290,8 +292,9 @@ TEST(Recorder, AWriteFailureEndsTheRecordingAtAWholeLine) {
   EXPECT_GT(script.steps.size(), 2u);
 }
 
-// Print Screen's files: the first number not taken, in the folder given; a folder that is gone
-// or full of shots gets nothing, and the line says why.
+// Print Screen's files: the first number not taken, in the folder given (the name inside it is
+// what a recording's snap names); a folder that is gone or full of shots gets nothing, and the
+// line says why.
 TEST(Screenshots, NumberedFilesAndWhyNone) {
   ScratchDir dir("shots");
   const std::string folder = dir.Path().string();
@@ -300,8 +303,8 @@ TEST(Screenshots, NumberedFilesAndWhyNone) {
   std::string reason;
   EXPECT_TRUE(shots.CheckWritable(reason)) << reason;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(shots.Take(), folder + "/entrybox-0001.png");
-  EXPECT_EQ(shots.Take(), folder + "/entrybox-0003.png");
+  EXPECT_EQ(shots.Take(), "entrybox-0001.png");
+  EXPECT_EQ(shots.Take(), "entrybox-0003.png");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "entrybox: screenshot written to " + folder + "/entrybox-0001.png\n" +
                 "entrybox: screenshot written to " + folder + "/entrybox-0003.png\n");

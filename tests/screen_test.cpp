@@ -1,22 +1,34 @@
-// Tests of the screen room: palette PNG files through libspng, and the frame scaler
-// (placement, changed boxes, scaling, its wide and plain paths).
+// Tests of the screen room: palette PNG files through libspng, the frame scaler (placement,
+// changed boxes, scaling, its wide and plain paths), and what the screen says in words: the
+// kit's ScreenText on its own (pieces replacing each other, areas painted over, the teletype's
+// scrolling, lines read side by side), and the PC telling it through the port what the
+// demonstration draws, with and without the small font, up to the text screen coming back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "demo/demo.h"
 #include "hosts/kit/screen/framescaler.h"
 #include "hosts/kit/screen/png.h"
+#include "hosts/kit/screen/screentext.h"
+#include "platform/bios.h"
+#include "platform/graph.h"
+#include "tests/testkit/files.h"
+#include "tests/testkit/playkit.h"
+#include "tests/testkit/process.h"
 #include "tests/testkit/widepaths.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // ---- PNG -------------------------------------------------------------------------------
@@ -57,18 +69,55 @@ void ExpectSameImage(const std::optional<PalettePng>& got, const PalettePng& wan
   }
 }
 
+// The bit depth a PNG file declares: the ninth byte of its header's data, after the 8-byte
+// signature and the header chunk's length and type.
+int BitDepth(const Bytes& png) {
+  return png.size() > 24 ? png[24] : -1;
+}
+
+constexpr PngEffort kEfforts[] = {PngEffort::kQuick, PngEffort::kSmallest};
+
 TEST(Png, EncodeDecodeRoundTrip) {
+  // The fewest bits a pixel the palette allows, rows of whole bytes and rows ending in part of
+  // one, and a palette larger than its indices need.
   struct Case {
-    int width, height, colours;
+    int width, height, colours, depth;
   };
-  for (const Case& c :
-       {Case{1, 1, 1}, Case{7, 3, 16}, Case{13, 9, 16}, Case{640, 480, 16}, Case{33, 2, 256}}) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    const PalettePng image = Pattern(c.width, c.height, c.colours);
-    const Bytes png = EncodePalettePng(image);
-    ASSERT_FALSE(png.empty());
-    ExpectSameImage(DecodePalettePng(png), image);
+  for (const Case& c : {Case{1, 1, 1, 1}, Case{9, 3, 2, 1}, Case{16, 2, 2, 1}, Case{7, 3, 3, 2},
+                        Case{13, 2, 4, 2}, Case{13, 9, 5, 4}, Case{7, 3, 16, 4},
+                        Case{640, 480, 16, 4}, Case{33, 2, 17, 8}, Case{33, 2, 256, 8}}) {
+    for (const PngEffort effort : kEfforts) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                   std::to_string(c.colours) + " colours, effort " +
+                   std::to_string(static_cast<int>(effort)));
+      const PalettePng image = Pattern(c.width, c.height, c.colours);
+      const Bytes png = EncodePalettePng(image, effort);
+      ASSERT_FALSE(png.empty());
+      EXPECT_EQ(BitDepth(png), c.depth);
+      ExpectSameImage(DecodePalettePng(png), image);
+    }
   }
+}
+
+TEST(Png, PngcheckFindsNothingWrong) {
+  // Debian's pngcheck, a reader apart from libspng, on a file of each bit depth and effort,
+  // the last byte of each row partly used.
+  const std::string dir = ::testing::TempDir() + "screen_test_pngcheck/";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  std::string files;
+  for (const int colours : {2, 4, 16, 256}) {
+    for (const PngEffort effort : kEfforts) {
+      const std::string path =
+          dir + std::to_string(colours) + "-" + std::to_string(static_cast<int>(effort)) + ".png";
+      ASSERT_TRUE(WritePalettePng(path, Pattern(37, 11, colours), nullptr, effort)) << path;
+      files += " " + path;
+    }
+  }
+  const Ran ran = Shell("pngcheck -q" + files);
+  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(ran.out, "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Png, EncoderRefusesMalformedImages) {
@@ -92,6 +141,9 @@ TEST(Png, EncoderRefusesMalformedImages) {
   bad = good;
   bad.pixels[5] = 16;
   cases.push_back({"index past palette", bad});
+  bad = Pattern(4, 3, 5);
+  bad.pixels[7] = 5;
+  cases.push_back({"index past a palette of five", bad});
   for (const auto& [name, image] : cases) {
     EXPECT_TRUE(EncodePalettePng(image).empty()) << name;
   }
@@ -253,8 +305,8 @@ TEST(FrameScaler, ScalesTheBoxIntoItsPlaceAndNothingElse) {
   }
 }
 
-// The wide paths where the processor has them, then the plain paths alone.
-using FrameScalerPaths = WidePaths<AllowWideFrameScaling>;
+// Every kind of path the processor has, then the plain paths alone.
+using FrameScalerPaths = WidePaths;
 
 TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   // 37 x 2 pixels in colours 0 to 15 and numbers above 15, which show as their low four bits;
@@ -267,7 +319,9 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u + i * 0x010101u;
   const FrameBox kBoxes[] = {
       {0, 0, 37, 2}, {1, 0, 36, 2}, {3, 1, 17, 1}, {8, 0, 8, 2}, {30, 0, 7, 2}};
-  for (const int scale : {1, 2, 3, 4}) {
+  // Scales 1 to 4 have paths of their own, up to 8 the wide paths take them, and above that
+  // only the plain path.
+  for (const int scale : {1, 2, 3, 4, 5, 8, 9}) {
     for (const FrameBox& box : kBoxes) {
       const int outWidth = kWidth * scale + 5, outHeight = kHeight * scale + 1;
       ScaledOutput output(outWidth, outHeight, outWidth + 3);
@@ -290,6 +344,175 @@ TEST_P(FrameScalerPaths, WideRowsAtEveryScaleGiveEachPixelItsColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::Values(true, false), WideOrPlain);
+INSTANTIATE_TEST_SUITE_P(Paths, FrameScalerPaths, testing::ValuesIn(KindsOfPath()), KindName);
+
+// ---- ScreenText ------------------------------------------------------------------------
+
+using Lines = std::vector<std::string>;
+
+// The lines of what ScreenText says.
+Lines Split(const std::string& text) {
+  Lines lines;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
+  return lines;
+}
+
+// One thing the port tells: text (T), a painted area (P), a scroll (S) or a clear (C).
+struct Told {
+  char what;
+  int x = 0, y = 0, width = 0, height = 0;  // P: x1, y1, x2, y2; S: pixels in x
+  std::string text;
+};
+
+Told T(int x, int y, int width, int height, std::string text) {
+  return {'T', x, y, width, height, std::move(text)};
+}
+Told P(int x1, int y1, int x2, int y2) {
+  return {'P', x1, y1, x2, y2, ""};
+}
+
+Lines After(const std::vector<Told>& told) {
+  ScreenText screen;
+  for (const Told& t : told) {
+    switch (t.what) {
+      case 'T':
+        screen.TextDrawn(t.x, t.y, t.width, t.height, t.text);
+        break;
+      case 'P':
+        screen.AreaPainted(t.x, t.y, t.width, t.height);
+        break;
+      case 'S':
+        screen.ScrolledUp(t.x);
+        break;
+      default:
+        screen.Cleared();
+    }
+  }
+  return Split(screen.Text());
+}
+
+TEST(ScreenText, PiecesReplacePaintAndReadAsLines) {
+  const struct {
+    const char* name;
+    std::vector<Told> told;
+    Lines lines;
+  } kCases[] = {
+      {"a shadowed text, one pixel off, counts once",
+       {T(30, 100, 120, 19, "String is : "), T(31, 101, 120, 19, "String is : ")},
+       {"String is :"}},
+      {"cells drawn one at a time read as one line, words apart get a space",
+       {T(30, 77, 7, 19, "H"), T(39, 77, 5, 19, "I"), T(300, 77, 7, 19, "X")},
+       {"HI X"}},
+      {"lines top to bottom, whatever order they came in",
+       {T(85, 107, 150, 16, "TYP FILENAME ......."), T(30, 77, 7, 19, "A")},
+       {"A", "TYP FILENAME ......."}},
+      {"a bar over a cell's middle blanks it, one beside it does not",
+       {T(30, 77, 7, 19, "A"), T(39, 77, 7, 19, "B"), P(39, 76, 47, 99)},
+       {"A"}},
+      {"text drawn over another's middle takes its place",
+       {T(10, 10, 40, 8, "1234"), T(10, 10, 40, 8, "5678")},
+       {"5678"}},
+      {"a restored box takes everything inside it, not what reaches out of it",
+       {T(30, 77, 7, 19, "A"), T(85, 107, 150, 16, "LABEL"), T(0, 60, 300, 16, "WIDE"),
+        P(20, 70, 410, 130)},
+       {"WIDE"}},
+      {"the teletype's lines move up and off the top",
+       {T(0, 0, 8, 16, "^"), T(8, 0, 8, 16, "C"), T(0, 16, 8, 16, "x"), {'S', 16, 0, 0, 0, ""}},
+       {"x"}},
+      {"code page 437's upper half in UTF-8, control codes as U+FFFD, blank lines dropped",
+       {T(0, 0, 24, 8, "\x82\x81\x01"), T(0, 40, 16, 8, "  ")},
+       {"\xc3\xa9\xc3\xbc\xef\xbf\xbd"}},
+      {"a clear takes everything", {T(0, 0, 8, 8, "a"), {'C', 0, 0, 0, 0, ""}}, {}},
+      {"nothing for an empty text or box", {T(0, 0, 0, 8, "a"), T(0, 0, 8, 8, "")}, {}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(After(c.told), c.lines) << c.name;
+}
+
+TEST(ScreenText, KeepsAtMostItsPiecesAndCountsChanges) {
+  ScreenText screen;
+  const uint64_t start = screen.Revision();
+  screen.AreaPainted(0, 0, 639, 479);
+  EXPECT_EQ(screen.Revision(), start) << "nothing was covered";
+  for (size_t i = 0; i <= ScreenText::kMostPieces; ++i) {
+    screen.TextDrawn(static_cast<int>(i % 600), static_cast<int>(i / 600) * 10, 1, 1, "x");
+  }
+  EXPECT_GT(screen.Revision(), start);
+  size_t characters = 0;
+  for (const std::string& line : Split(screen.Text())) characters += line.size();
+  EXPECT_EQ(characters, ScreenText::kMostPieces);
+}
+
+// ---- Through the port ------------------------------------------------------------------
+
+// The demo under Script with a ScreenText watching: its lines at each snap, by the snap's name,
+// and at the end.
+struct Said {
+  std::map<std::string, Lines> at;
+  Lines end;
+  int exitCode = 0;
+};
+
+Said RunDemoWatched(const std::string& script) {
+  ScreenText screen;
+  WatchScreenText(&screen);
+  Said said;
+  testing::internal::CaptureStdout();
+  said.exitCode =
+      PlayScript(Steps(script), EntryBoxDemo, [&](const ScriptStep& step, const PalettePng&) {
+        said.at[step.path] = Split(screen.Text());
+        return true;
+      }).exitCode;
+  testing::internal::GetCapturedStdout();
+  WatchScreenText(nullptr);
+  said.end = Split(screen.Text());
+  return said;
+}
+
+constexpr const char* kScript =
+    "wait 0\nsnap open\ntype hellx\nkey Backspace\nwait 1400\nsnap typed\nkey Enter\nwait 500\n"
+    "snap result\nkey Esc\nwait 100\n";
+
+const Lines kOpen = {"TYP FILENAME ......."};
+const Lines kTyped = {"HELL", "TYP FILENAME ......."};
+const Lines kResult = {"String is : HELL", "Escape is stop demo"};
+
+TEST(ScreenTextPort, TheDemoSaysItsLabelWhatIsTypedAndTheResult) {
+  const Said said = RunDemoWatched(kScript);
+  EXPECT_EQ(said.exitCode, 0);
+  EXPECT_EQ(said.at.at("open"), kOpen);
+  EXPECT_EQ(said.at.at("typed"), kTyped);
+  EXPECT_EQ(said.at.at("result"), kResult);
+  EXPECT_EQ(said.end, Lines{}) << "the text screen is back";
+}
+
+TEST(ScreenTextPort, InThe8x8FontTheSameWordsAreSaid) {
+  ScratchDir dir("screentext", ScratchDir::kEnter);
+  fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / "EGAVGA.BGI", dir.Path() / "EGAVGA.BGI");
+  const Said said = RunDemoWatched(kScript);
+  EXPECT_EQ(said.at.at("typed"), kTyped);
+  EXPECT_EQ(said.at.at("result"), kResult);
+}
+
+TEST(ScreenTextPort, CtrlBreakLeavesTheCaretCOverTheBox) {
+  const Said said = RunDemoWatched("wait 0\ntype hi\nwait 600\nkey Ctrl-Break\nwait 300\n");
+  EXPECT_EQ(said.exitCode, 255);
+  EXPECT_EQ(said.end, (Lines{"^C", "HI", "TYP FILENAME ......."}));
+}
+
+// Nobody watching is the default, and drawing then tells no one.
+TEST(ScreenTextPort, WithoutAWatcherNothingIsTold) {
+  ScreenText screen;
+  WatchScreenText(&screen);
+  WatchScreenText(nullptr);
+  const PlayResult result = Play([] {
+    StartGraphics();
+    OutTextXY(10, 10, "unseen");
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(screen.Text(), "");
+}
 
 }  // namespace

@@ -89,6 +89,18 @@ TEST(Script, SingleStepLines) {
       {"code 1\t2 # tabbed", Kind::kKey, 1, 2},
       {"snap a.png # the start", Kind::kSnap, 0, 0, 0, "a.png"},
       {"snap a#b.png", Kind::kSnap, 0, 0, 0, "a#b.png"},
+      // Spaces and tabs before the command, as a tab counts as a space.
+      {" type x", Kind::kKey, 'x', 0x2D},
+      {"\t\tkey Enter", Kind::kKey, 13, 0x1C},
+      {" \t wait 5", Kind::kWait, 0, 0, 5000},
+      // The names people give keys beside the key table's.
+      {"key Escape", Kind::kKey, 27, 0x01},
+      {"key Control-C", Kind::kKey, 3, 0x2E},
+      {"key Shift-ArrowLeft", Kind::kKey, 0, 0x4B},
+      // Snap paths inside the snap folder.
+      {"snap ./a.png", Kind::kSnap, 0, 0, 0, "./a.png"},
+      {"snap a..b/..c.png", Kind::kSnap, 0, 0, 0, "a..b/..c.png"},
+      {"snap .hidden", Kind::kSnap, 0, 0, 0, ".hidden"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText(c.line);
@@ -113,7 +125,6 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"jump 3", "unknown command 'jump'"},
       {"Type x", "unknown command 'Type'"},
       {"typex", "unknown command 'typex'"},
-      {" type x", "must start with a command"},
       {"type", "type needs text"},
       {"type ", "type needs text"},
       {"type caf\xC3\xA9", "byte 0xC3"},
@@ -132,6 +143,7 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"key Alt-Esc", "enters nothing for 'Alt-Esc'"},
       {"key Break", "enters nothing for 'Break'"},
       {"key PrintScreen", "enters nothing for 'PrintScreen'"},
+      {"key Shift-Insert", "enters nothing for 'Shift-Insert'"},
       {"key Alt-Enter", "enters nothing for 'Alt-Enter'"},
       {"key # a comment", "key needs a key name"},
       {"code", "code needs a character code"},
@@ -160,6 +172,15 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"code 1 2 3 # c", "at most two numbers"},
       {"snap", "snap needs a file name"},
       {"snap ", "snap needs a file name"},
+      {"snap /etc/passwd", "not an absolute one: '/etc/passwd'"},
+      {"snap //x.png", "not an absolute one"},
+      {"snap ../x.png", "snap cannot climb out of the snap folder with '..': '../x.png'"},
+      {"snap a/../../x.png", "climb out"},
+      {"snap a/..", "climb out"},
+      {"snap ..", "climb out"},
+      {"snap sub/", "snap names a folder, not a file: 'sub/'"},
+      {"snap .", "names a folder"},
+      {"snap a/.", "names a folder"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText("# a good start\ntype ok\n\n" + c.line + "\ntype more\n");

@@ -2,8 +2,12 @@
 // real key events from xdotool, its window grabbed and scaled down to the 640 x 480 screen and
 // compared with the headless runner's screen for the same keys; its exit codes, and the key
 // clicks it played into SDL's disk audio file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -544,6 +548,9 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
             std::string::npos)
       << ReadText(File("err"));
 
+  // The snap names the shot inside the shots folder, where a replay given it writes it again.
+  EXPECT_NE(ReadText(recording).find("\nsnap entrybox-0001.png\n"), std::string::npos)
+      << ReadText(recording);
   const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
   EXPECT_EQ(replay.result.exitCode, 0);
   EXPECT_EQ(static_cast<int>(Clicks(ReadBytes(Audio())).size()), Count(replay.result, "sound 100"));
@@ -671,11 +678,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WayOutCase>& info) { return std::string(info.param.name); });
 
 // A recording ended from outside is a valid script of every key up to then: killed, it stops
-// after the last key; closed or terminated, it ends with the time up to then and says how.
+// after the last key; closed, terminated, interrupted, hung up or with its X server gone, it
+// ends with the time up to then and says how.
 TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   struct Case {
     const char* name;
-    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside
+    int signal;  // 0: the window manager closes the window; -1: it is destroyed from outside;
+                 // -2: the X server dies (the last case: the display is gone after it)
     int code;    // how the program ends
     const char* ending;
   };
@@ -683,8 +692,11 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   const Case cases[] = {
       {"killed", SIGKILL, -SIGKILL, "type b\n"},
       {"terminated", SIGTERM, 255, stopped},
+      {"interrupted", SIGINT, 255, stopped},
+      {"hung up", SIGHUP, 255, stopped},
       {"closed", 0, 255, stopped},
       {"destroyed", -1, 255, stopped},
+      {"server died", -2, 255, "\n# the connection to the X server was lost (exit code 255)\n"},
   };
   for (const Case& c : cases) {
     const std::string recording = File(std::string(c.name) + ".play");
@@ -696,8 +708,10 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
       ASSERT_TRUE(program_->Signal(c.signal)) << c.name;
     } else if (c.signal == 0) {
       ASSERT_TRUE(x_->Close(window_)) << c.name;
-    } else {
+    } else if (c.signal == -1) {
       ASSERT_TRUE(x_->Destroy(window_)) << c.name;
+    } else {
+      x_->StopServer();
     }
     EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(c.code)) << c.name;
     const std::string text = ReadText(recording);
@@ -717,17 +731,70 @@ TEST_F(WindowTest, ARecordingEndedFromOutsideIsAScriptOfTheKeysSoFar) {
   }
 }
 
+// A recording that cannot be written whole (here onto a pipe whose reader has gone, a failure
+// a full disk gives too) ends at its last whole line with one line saying so, the session goes
+// on, and the program's exit code 0 becomes 2: the recording is not what the person did.
+TEST_F(WindowTest, ARecordingNotWrittenWholeIsAFailedSession) {
+  const std::string recording = File("r.fifo");
+  ASSERT_EQ(mkfifo(recording.c_str(), 0600), 0);
+  const int reader = open(recording.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+  std::string header;
+  EXPECT_TRUE(Poll([&] {
+    char buffer[512];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) header.append(buffer, n);
+    return header.find("# Play it back") != std::string::npos;
+  })) << header;
+  close(reader);
+  Xdo({"type", "--delay", "100", "ab"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Poll([&] {
+    const Unscaled shown = Shown();
+    return shown.screen && !BoxOpen(*shown.screen);
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(2)) << ReadText(File("err"));
+  EXPECT_EQ(ReadText(File("err")), "entrybox: cannot write the recording '" + recording +
+                                       "' (Broken pipe); it ends here\n");
+}
+
+// Started without a terminal, a Print Screen that could not be written reaches the person in
+// the message box when the program ends, although its exit code is 0.
+TEST_F(WindowTest, WithoutATerminalAFailedPrintScreenShowsAMessageBox) {
+  const std::string shots = File("shots");
+  std::filesystem::create_directory(shots);
+  ASSERT_NO_FATAL_FAILURE(Start({"--no-terminal", "--shots", shots}));
+  std::filesystem::remove(shots);
+  Xdo({"key", "Print"});
+  Xdo({"key", "Return"});
+  ASSERT_TRUE(Poll([&] {
+    const Unscaled shown = Shown();
+    return shown.screen && !BoxOpen(*shown.screen);
+  })) << "the box never closed";
+  Xdo({"key", "Escape"});
+  const XWindow box = x_->WaitForWindow("entrybox ended", kPatience);
+  ASSERT_NE(box, 0u) << "no message box; standard error: " << ReadText(File("err"));
+  EXPECT_TRUE(x_->Close(box));
+  EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0));
+  EXPECT_NE(ReadText(File("err"))
+                .find("entrybox: cannot write the screenshot '" + shots +
+                      "/entrybox-0001.png': No such file or directory\n"),
+            std::string::npos)
+      << ReadText(File("err"));
+}
+
 // --replay plays a script in real time with the speaker, the keyboard given only the host's
 // keys: what is typed meanwhile is not taken, the snap is the runner's, and it ends as the
 // script has it.
 TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
   // The box stays open for 3 s before the keys, so that a loaded machine still shows it to
   // Start (which waits for it) and the keys typed meanwhile reach it.
-  const std::string script = "wait 3000\ntype hi\nwait 1000\nsnap " + File("typed.png") +
-                             "\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
+  const std::string script =
+      "wait 3000\ntype hi\nwait 1000\nsnap typed.png\nkey Enter\nwait 600\nkey Esc\nwait 100\n";
   WriteText(File("replay.play"), script);
   const Clock::time_point started = Clock::now();
-  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play")}));
+  ASSERT_NO_FATAL_FAILURE(Start({"--replay", File("replay.play"), "--shots", File(".")}));
   Xdo({"type", "--delay", "40", "zz"});
   ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
   EXPECT_GE(Clock::now() - started, milliseconds(4600)) << "not in real time";
@@ -741,41 +808,60 @@ TEST_F(WindowTest, AReplayPlaysInRealTimeAndIgnoresTheKeyboard) {
 }
 
 // A replay ends as the runner would: a script that runs out while the program still runs
-// with 124, a snap or a final screen that cannot be written with 2, each with its line on
-// standard error; and a
+// with 124, a snap that cannot be written, or may not be (onto the script or a data file), or a
+// final screen that cannot be written, with 2, each with its line on standard error; and a
 // script whose last moment is where the program ends with the program's exit code, what is due
 // then all happening first (Enter and Esc at a poll, a break in the box, Esc on the result
 // screen, Esc typed ahead of Enter).
 TEST_F(WindowTest, AReplayEndsAsTheRunnerWould) {
+  std::filesystem::create_directory(File("data"));
+  for (const char* file : {"EGAVGA.BGI", "LITT.CHR"}) {
+    std::filesystem::copy_file(std::filesystem::path(ENTRYBOX_BUILD_DIR) / file,
+                               File("data") + "/" + file);
+  }
   struct Case {
     std::string script;
+    std::vector<std::string> args;  // after --replay r.play
     int code;
     std::string message;
-    std::vector<std::string> more = {};  // options besides --replay
   };
   const Case cases[] = {
-      {"wait 0\ntype a\nwait 400\n", 124,
+      {"wait 0\ntype a\nwait 400\n",
+       {},
+       124,
        "entrybox: the script ended while the program was still running\n"},
-      {"wait 0\nkey Enter\nkey Esc\nwait 200\n",
+      {"wait 0\ntype a\nwait 400\nsnap full\nwait 100\n",
+       {"--shots", "/dev"},
        2,
-       "entrybox: cannot write '/dev/full': No space left on device\n",
-       {"--final", "/dev/full"}},
-      {"wait 0\ntype a\nwait 400\nsnap /dev/full\nwait 100\n", 2,
        "entrybox: r.play:4: cannot write '/dev/full': No space left on device\n"},
-      {"wait 0\nkey Enter\nkey Esc\nwait 200\n", 0, ""},
-      {"wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 106\n", 255, ""},
-      {"wait 0\nkey Enter\nwait 500\nkey Esc\n", 0, ""},
-      {"wait 0\ntype hi\nwait 250\nkey Enter\nkey Esc\nwait 356\n", 0, ""},
+      {"wait 0\ntype a\nwait 400\nsnap r.play\nwait 100\n",
+       {},
+       2,
+       "entrybox: r.play:4: snap 'r.play' would write over the script being played\n"},
+      {"wait 0\ntype a\nwait 400\nsnap EGAVGA.BGI\nwait 100\n",
+       {"--dir", "data", "--shots", "data"},
+       2,
+       "entrybox: r.play:4: snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI\n"},
+      {"wait 0\nkey Enter\nkey Esc\nwait 200\n",
+       {"--final", "/dev/full"},
+       2,
+       "entrybox: cannot write '/dev/full': No space left on device\n"},
+      {"wait 0\nkey Enter\nkey Esc\nwait 200\n", {}, 0, ""},
+      {"wait 0\ntype ab\nwait 500\nkey Ctrl-Break\nwait 106\n", {}, 255, ""},
+      {"wait 0\nkey Enter\nwait 500\nkey Esc\n", {}, 0, ""},
+      {"wait 0\ntype hi\nwait 250\nkey Enter\nkey Esc\nwait 356\n", {}, 0, ""},
   };
   const std::vector<std::string> env = Environment("dummy");
   for (const Case& c : cases) {
     WriteText(File("r.play"), c.script);
     std::vector<std::string> args = {"--replay", "r.play"};
-    args.insert(args.end(), c.more.begin(), c.more.end());
+    args.insert(args.end(), c.args.begin(), c.args.end());
     Process program({kProgram, args, env, dir_.Path().string(), File("out"), File("err"), -1});
     EXPECT_EQ(program.Wait(kPatience), std::optional<int>(c.code)) << c.script;
     EXPECT_EQ(ReadText(File("err")), c.message) << c.script;
   }
+  EXPECT_EQ(ReadBytes(File("data/EGAVGA.BGI")),
+            ReadBytes(std::string(ENTRYBOX_BUILD_DIR) + "/EGAVGA.BGI"));
 }
 
 // A replay's snaps taken a fraction of a millisecond before a key or another snap, and just
@@ -923,13 +1009,15 @@ TEST_F(WindowTest, TheBeepsOfABurstSoundAtTheirProgramTimes) {
 }
 
 // What the options name is checked before the window opens: a recording or screenshot folder
-// that cannot be written, a replay script that cannot be read or is bad, each named with the
+// that cannot be written (a recording onto a pipe that nothing reads is refused, not waited
+// on), a replay script that cannot be read or is bad, each named with the
 // reason, exit status 2 and nothing of the program's (run without a display, the program would
 // end with the BGI error).
 TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
   ScratchDir dir("window");
   const std::string d = dir.Path().string();
   WriteBytes(dir.Path() / "file", {'x'});
+  ASSERT_EQ(mkfifo((d + "/rec.fifo").c_str(), 0600), 0);
   const auto script = [&](const std::string& name, const std::string& text) {
     WriteText(dir.Path() / name, text);
     return d + "/" + name;
@@ -942,6 +1030,8 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--record", "/nonexistent-folder/x.play"},
        "'/nonexistent-folder/x.play': No such file or directory"},
       {{"--record", d + "/file/x.play"}, "'" + d + "/file/x.play': Not a directory"},
+      {{"--record", d + "/rec.fifo"}, "'" + d + "/rec.fifo': it is a pipe that nothing reads from"},
+      {{"--record", d + "/"}, "'" + d + "/': the name ends with '/', so it names a folder"},
       {{"--shots", d + "/absent"}, "'" + d + "/absent': No such file or directory"},
       {{"--shots", d + "/file"}, "'" + d + "/file': Not a directory"},
       {{"--replay", d + "/absent.play"}, "'" + d + "/absent.play': No such file or directory"},
@@ -949,6 +1039,10 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
       {{"--replay", script("cut.play", "wait 0\ntype ab\nwait 12\nkey Ent")}, "cut.play:4:"},
       {{"--replay", script("unknown.play", "wait 0\nhop\n")}, "unknown.play:2: unknown"},
       {{"--replay", script("garbage.play", "wait 0\nwait 1\x01\n")}, "garbage.play:2: byte 0x01"},
+      {{"--replay", script("out.play", "wait 0\nsnap ../x.png\n")},
+       "out.play:2: snap cannot climb out of the snap folder with '..'"},
+      {{"--replay", script("abs.play", "wait 0\nsnap /tmp/x.png\n")},
+       "abs.play:2: snap takes a path inside the snap folder, not an absolute one"},
       {{"--record", d + "/r.play", "--replay", d + "/cut.play"}, "cannot go together"},
   };
   for (const Case& c : cases) {
@@ -959,6 +1053,122 @@ TEST(WindowRefusal, BadRecordShotsAndReplayFailBeforeTheWindowOpens) {
     EXPECT_NE(ReadText(err).find(c.named), std::string::npos) << ReadText(err);
   }
   EXPECT_FALSE(std::filesystem::exists(d + "/r.play"));
+}
+
+// ---- Pasting --------------------------------------------------------------------------------
+
+struct PasteCase {
+  const char* name;
+  const char* selection;                          // the X selection xclip holds
+  const char* text;                               // what it holds
+  std::vector<std::vector<std::string>> xdotool;  // what pastes it (or does not)
+  std::vector<std::string> keys;                  // the keys the headless runner gets for it
+  const char* says;                               // the line on standard error, "" for none
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PasteTest : public WindowTest, public testing::WithParamInterface<PasteCase> {};
+
+// The runner's lines that type Text a key at a time.
+std::vector<std::string> TypeEach(const std::string& text) {
+  std::vector<std::string> keys;
+  for (const char c : text) keys.push_back(c == ' ' ? "key Space" : std::string("type ") + c);
+  return keys;
+}
+
+// A paste types the selection's text, line break and all, at the pace the box reads it: the
+// result screen is the runner's for the same keys, each character clicks once without a beep
+// (the buffer never overflowed), the recording of the session replays on the runner to the same
+// screen without a beep, and what the code page lacks is said once on standard error.
+TEST_P(PasteTest, TypesTheSelectionAsTheRunnerTypesItsKeys) {
+  const PasteCase& c = GetParam();
+  ASSERT_NE(FindOnPath("xclip"), "") << "xclip is missing: install xclip";
+  const PalettePng expected = HeadlessResult(c.keys);
+  WriteText(File("selection.txt"), c.text);
+  const std::unique_ptr<Process> holder = x_->HoldSelection(c.selection, File("selection.txt"));
+  ASSERT_TRUE(holder) << "xclip does not hold the " << c.selection << " selection";
+  const std::string recording = File("paste.play");
+  ASSERT_NO_FATAL_FAILURE(Start({"--record", recording}));
+  for (std::vector<std::string> command : c.xdotool) {
+    std::replace(command.begin(), command.end(), std::string("WINDOW"), std::to_string(window_));
+    Xdo(command);
+  }
+  // A paste ends its text with its own line break; the others are followed by Enter here.
+  if (std::string(c.text).find('\n') == std::string::npos) {
+    Pause(500);
+    Xdo({"key", "Return"});
+  }
+  EXPECT_TRUE(Shows(std::string("window_paste_") + c.name, expected));
+  Xdo({"key", "Escape"});
+  ASSERT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
+  EXPECT_EQ(ReadText(File("err")), c.says);
+
+  size_t characters = 0;
+  for (const std::string& key : c.keys) characters += key.rfind("key Ctrl-", 0) != 0;
+  EXPECT_TRUE(ClicksAreRight(characters));
+  const ScriptedRun replay = PlaySnaps(ScriptAt(recording), EntryBoxDemo);
+  EXPECT_EQ(replay.result.exitCode, 0);
+  EXPECT_EQ(Count(replay.result, "beep"), 0);
+  EXPECT_TRUE(SameScreen(std::string("window_paste_replayed_") + c.name, replay.result.finalScreen,
+                         expected));
+}
+
+const std::string kLongText = "the quick brown fox jumps";  // more than the buffer's 15 keys
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, PasteTest,
+    testing::Values(
+        PasteCase{"shift_insert_clipboard",
+                  "clipboard",
+                  "the quick brown fox jumps\n",
+                  {{"key", "shift+Insert"}},
+                  TypeEach(kLongText),
+                  ""},
+        PasteCase{"middle_button_primary",
+                  "primary",
+                  "h\xc3\xa9llo \xe2\x82\xac\xe2\x9c\x93\r\n",
+                  {{"mousemove", "--window", "WINDOW", "320", "240"}, {"click", "2"}},
+                  {"type h", "code 130 0", "type l", "type l", "type o", "key Space"},
+                  "entrybox: 2 pasted characters are not in code page 437 and were skipped\n"},
+        PasteCase{"ctrl_v_is_the_programs_key",
+                  "clipboard",
+                  "zz",
+                  {{"key", "ctrl+v"}, {"type", "a"}},
+                  {"key Ctrl-V", "type a"},
+                  ""}),
+    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+// Stopped while it still reads its replay script from a pipe, before SDL is up, the program
+// ends with the 255 any stop gives, as --help says, not by the signal.
+TEST(WindowSignals, AStopBeforeTheWindowIsStill255) {
+  ScratchDir dir("window");
+  const std::string pipePath = (dir.Path() / "script.fifo").string();
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const int script = open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(script, 0);
+    ASSERT_EQ(write(script, "wait 0\n", 7), 7);
+    Process program({kProgram,
+                     {"--replay", "-"},
+                     ChildEnvironment(),
+                     dir.Path().string(),
+                     (dir.Path() / "out").string(),
+                     (dir.Path() / "err").string(),
+                     -1,
+                     pipePath});
+    // Once the line is read the program is in the script's read, waiting for more.
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    for (int waiting = 1; waiting > 0 && Clock::now() < deadline;) {
+      std::this_thread::sleep_for(milliseconds(10));
+      ASSERT_EQ(ioctl(script, FIONREAD, &waiting), 0);
+    }
+    ASSERT_TRUE(program.Signal(signal));
+    EXPECT_EQ(program.Wait(kPatience), std::optional<int>(255)) << strsignal(signal);
+    close(script);
+  }
 }
 
 // ---- Failures to start -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // entrybox-iconcrop: cuts the program's icon out of a screenshot of its own screen. Usage:
 //   entrybox-iconcrop SCREEN.png X Y SIZE SCALE OUT.png
-// writes the SIZE x SIZE square at (X, Y), every pixel made SCALE x SCALE, as a palette PNG.
+// writes the SIZE x SIZE square at (X, Y), every pixel made SCALE x SCALE, as a palette PNG, the
+// writer's smallest (the icons are installed with the program).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     }
   }
   std::string reason;
-  if (!WritePalettePng(argv[6], icon, &reason)) return Fail(argv[6] + (": " + reason));
+  if (!WritePalettePng(argv[6], icon, &reason, PngEffort::kSmallest))
+    return Fail(argv[6] + (": " + reason));
   return 0;
 }

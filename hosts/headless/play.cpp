@@ -3,19 +3,27 @@
 // trace, and exits with the program's exit code.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless/movie.h"
 #include "hosts/kit/options/datafolder.h"
 #include "hosts/kit/options/options.h"
 #include "hosts/kit/output/atomicfile.h"
+#include "hosts/kit/output/leftovers.h"
+#include "hosts/kit/output/samefile.h"
 #include "hosts/kit/output/standardoutput.h"
 #include "hosts/kit/screen/png.h"
 #include "hosts/kit/script/script.h"
@@ -33,28 +41,38 @@ constexpr long kMaxHeapBytes = 999999999;
 
 constexpr const char* kSummary =
     "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
-    "SCRIPT, a file of commands or - for standard input. The program reads EGAVGA.BGI and\n"
-    "LITT.CHR from its data folder (--dir); the script's files are the current directory's.";
+    "SCRIPT, a file of commands, or - for standard input (also without SCRIPT when standard\n"
+    "input is no terminal: echo 'wait 0' | entrybox-play). The program reads EGAVGA.BGI and\n"
+    "LITT.CHR from its data folder (--dir); the script's snaps go under the current directory\n"
+    "(or --shots DIR). Every output's missing folders are made.";
 
 constexpr const char* kEpilogue =
-    "Script commands, one a line (# starts a comment at the start of a line or after a\n"
-    "space; blank lines are ignored; a tab counts as a space):\n"
+    "Script commands, one a line, spaces before it allowed (# starts a comment at the start\n"
+    "of a line or after a space; blank lines are ignored; a tab counts as a space):\n"
     "  type TEXT             one key for each character of TEXT (printable ASCII)\n"
     "  key NAME              one key, with modifiers as Shift-, Ctrl-, Alt-: Enter, Esc,\n"
     "                        Backspace, Tab, Space, Left, Right, Up, Down, Home, End, PgUp,\n"
     "                        PgDn, Insert, Delete, F1-F12, Break, PrintScreen, A-Z, 0-9 and\n"
-    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab, key Ctrl-Break)\n"
+    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab,\n"
+    "                        key Ctrl-Break); also by the names browsers and X give them:\n"
+    "                        Escape, Return, PageUp, PageDown, Ins, Del, Pause, Print,\n"
+    "                        ArrowLeft, ArrowRight, ArrowUp, ArrowDown, and Control- for Ctrl-\n"
     "  code N [SCAN]         a key with character code N and scan code SCAN (0-255)\n"
     "  wait MS               let the program run for MS ms of virtual time\n"
     "  pace MS               MS ms between the keys of each type command from here on\n"
-    "  snap FILE.png         the screen as it is now\n"
-    "A script has lines of at most 4096 bytes, at most 100000 keys and at most\n"
-    "1000000000 ms of waits in all.\n"
+    "  snap FILE.png         the screen as it is now, FILE.png a path inside the snap folder\n"
+    "                        (not absolute, no '..', not through a link that leads out of\n"
+    "                        it, not onto the script, a data file or another output)\n"
+    "The program runs only inside a wait, so a script starts with wait 0: keys before the\n"
+    "first wait are flushed by the entry box when it opens (as on DOS), and a snap before it\n"
+    "is a black screen. A script has lines of at most 4096 bytes, at most 100000 keys and at\n"
+    "most 1000000000 ms of waits in all.\n"
     "\n"
     "Exit status: the program's own (0 after Escape, 1 when graphics fail to start, 203 when\n"
     "the heap is exhausted, 255 after Ctrl-Break); 124 if the script ends while the program\n"
     "still runs; 2 for a bad option, a script that is bad or cannot be read, or an output\n"
-    "(file or standard output) that cannot be written.\n";
+    "(file or standard output) that cannot be written. SIGINT, SIGTERM and SIGHUP remove the\n"
+    "outputs' temporary files and end the run by that signal.\n";
 
 struct Options {
   std::string tracePath;
@@ -62,6 +80,7 @@ struct Options {
   std::string moviePath;
   size_t heapBytes = kDefaultHeapBytes;
   std::string dataDir;
+  std::string shotsFolder;
   std::string scriptPath;
 };
 
@@ -70,11 +89,59 @@ int Fail(const std::string& message) {
   return kBadUsage;
 }
 
+// The extensions of the image formats a name may suggest, lower case.
+constexpr std::array<std::string_view, 7> kImageExtensions = {".png",  ".gif", ".jpg", ".jpeg",
+                                                              ".webp", ".bmp", ".apng"};
+
+// The lower-case extension of Path's file name ("" for none).
+std::string ExtensionOf(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// An output file's name stored in Field: refused when empty, or when its extension names
+// another image format than Format (".png"), which the file would not be.
+TakeText ImageName(std::string& field, const std::string& option, const std::string& format) {
+  return [&field, option, format](const std::string& value) -> std::optional<std::string> {
+    if (value.empty()) return option + " needs a file name";
+    const std::string extension = ExtensionOf(value);
+    if (extension != format && std::find(kImageExtensions.begin(), kImageExtensions.end(),
+                                         extension) != kImageExtensions.end()) {
+      std::string name = format.substr(1);
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return option + " writes a " + name + " file, which '" + value + "' does not name";
+    }
+    field = value;
+    return std::nullopt;
+  };
+}
+
+// What is wrong when two of the run's files are one: an output would overwrite another output
+// or the script. Nothing when each is its own.
+std::optional<std::string> SharedFile(const Options& options) {
+  std::vector<std::pair<std::string, std::string>> files;  // what it is, its path
+  if (options.scriptPath != "-") files.emplace_back("the script", options.scriptPath);
+  for (const auto& [option, path] : {std::pair{"--trace", &options.tracePath},
+                                     {"--final", &options.finalPath},
+                                     {"--movie", &options.moviePath}}) {
+    if (!path->empty() && *path != "-") files.emplace_back(option, *path);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t j = i + 1; j < files.size(); ++j) {
+      if (!SameFile(files[i].second, files[j].second)) continue;
+      return files[j].first + " '" + files[j].second + "' is the same file as " + files[i].first +
+             " '" + files[i].second + "'; give each output a file of its own";
+    }
+  }
+  return std::nullopt;
+}
+
 // The runner's command line, read into Options.
 CommandLine RunnerCommandLine(Options& options) {
   CommandLine line;
   line.program = "entrybox-play";
-  line.operands = "SCRIPT";
+  line.operands = "[SCRIPT]";
   line.summary = kSummary;
   line.epilogue = kEpilogue;
   line.options = {
@@ -82,13 +149,17 @@ CommandLine RunnerCommandLine(Options& options) {
       {"--trace", "FILE",
        "write the events one a line, MS EVENT (graphics on, graphics off,\n"
        "sound HZ, nosound, beep, exit CODE); - for standard output",
-       StoreIn(options.tracePath)},
+       StoreName(options.tracePath, "--trace needs a file name (or - for standard output)")},
       {"--final", "FILE.png", "write the graphics screen as it stood when the program ended",
-       StoreIn(options.finalPath)},
+       ImageName(options.finalPath, "--final", ".png")},
       {"--movie", "FILE.gif",
        "write the run as an animated GIF: a frame each time the screen\n"
        "changed, shown for the virtual time until the next, looping",
-       StoreName(options.moviePath, "--movie needs a file name")},
+       ImageName(options.moviePath, "--movie", ".gif")},
+      {"--shots", "DIR",
+       "write the script's snaps under DIR (default: the current directory,\n"
+       "made if missing); a snap's path is relative to it and cannot leave it",
+       StoreName(options.shotsFolder, "--shots needs a folder name")},
       {"--heap", "BYTES", "the DOS heap's size (default 560000)",
        TakeNumber(options.heapBytes, 0, kMaxHeapBytes,
                   "--heap needs a number of bytes (0 to 999999999)")},
@@ -100,8 +171,12 @@ CommandLine RunnerCommandLine(Options& options) {
     return std::nullopt;
   };
   line.done = [&]() -> std::optional<std::string> {
-    if (options.scriptPath.empty()) return "no script given";
-    return std::nullopt;
+    // As a filter: a script piped or redirected in needs no name.
+    if (options.scriptPath.empty() && !isatty(STDIN_FILENO)) options.scriptPath = "-";
+    if (options.scriptPath.empty()) {
+      return "no script given (name a file, or - or a pipe for standard input)";
+    }
+    return SharedFile(options);
   };
   return line;
 }
@@ -110,9 +185,9 @@ CommandLine RunnerCommandLine(Options& options) {
 // output after the program's own output (kept in a temporary file until then).
 class TraceWriter {
  public:
-  // False, with Reason, when the file cannot be started.
+  // False, with Reason, when the file cannot be started (its folders are made first).
   bool Open(const std::string& path, std::string& reason) {
-    if (path != "-") return file_.Open(path, reason);
+    if (path != "-") return MakeFolderFor(path, reason) && file_.Open(path, reason);
     spool_ = std::tmpfile();
     if (spool_ == nullptr) reason = std::strerror(errno);
     return spool_ != nullptr;
@@ -155,6 +230,8 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
           ReadCommandLine(RunnerCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
+  // Stopped by a signal, the run leaves no temporary file of an output behind.
+  RemoveTemporariesOnSignals();
   const std::string name = options.scriptPath == "-" ? "standard input" : options.scriptPath;
   const ScriptFile script = OpenScriptFile(options.scriptPath);
   if (!script.fault.empty()) return Fail(ScriptFaultLine(name, {0, script.fault}));
@@ -176,9 +253,20 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
     return Fail("cannot write '" + options.tracePath + "': " + reason);
   }
 
-  EnterDataFolder("entrybox-play", options.dataDir);
+  const DataFolder data = EnterDataFolder("entrybox-play", options.dataDir);
+  // What the script's snaps may not write over: the script, the data files, the run's outputs.
+  SnapFolder snaps("entrybox-play", options.scriptPath, options.shotsFolder);
+  if (options.scriptPath != "-") snaps.Keep(options.scriptPath, "the script being played");
+  for (const char* file : kDataFiles) {
+    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+  }
+  for (const auto& [path, option] : {std::pair{options.tracePath, "--trace"},
+                                     {options.finalPath, "--final"},
+                                     {options.moviePath, "--movie"}}) {
+    if (!path.empty() && path != "-") snaps.Keep(path, std::string("the ") + option + " file");
+  }
   const SnapHandler writeSnap = [&](const ScriptStep& step, const PalettePng& shot) {
-    return WriteSnap("entrybox-play", options.scriptPath, step, shot);
+    return snaps.Write(step, shot);
   };
   ScriptReader steps(script.fd);
   const TraceSink trace = [&](const TraceEvent& event) {
@@ -205,15 +293,26 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
 
   int status = result.exitCode;
   if (result.scriptRanOut) std::fprintf(stderr, "entrybox-play: %s\n", ScriptPlayer::kRanOutLine);
+  // The program's own text says "BGI Error" or "Runtime error 203", or nothing when only the
+  // font did not fit; this line says the heap was the cause.
+  if (const size_t refused = HeapRefusedBytes()) {
+    std::fprintf(stderr,
+                 "entrybox-play: the heap was too small: a request for %zu bytes did not fit in "
+                 "the DOS heap of %zu bytes (--heap)\n",
+                 refused, options.heapBytes);
+  }
+  // The final screen and the movie go into folders made as the trace's and the snaps' are.
   if (!options.finalPath.empty() &&
-      !WritePalettePng(options.finalPath, result.finalScreen, &reason)) {
+      (!MakeFolderFor(options.finalPath, reason) ||
+       !WritePalettePng(options.finalPath, result.finalScreen, &reason))) {
     std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.finalPath.c_str(),
                  reason.c_str());
     status = kBadUsage;
   }
   if (!options.moviePath.empty()) {
     if (movieBytes.empty()) reason = "the GIF encoder failed";
-    if (movieBytes.empty() || !WriteFileAtomically(options.moviePath, movieBytes, reason)) {
+    if (movieBytes.empty() || !MakeFolderFor(options.moviePath, reason) ||
+        !WriteFileAtomically(options.moviePath, movieBytes, reason)) {
       std::fprintf(stderr, "entrybox-play: cannot write '%s': %s\n", options.moviePath.c_str(),
                    reason.c_str());
       status = kBadUsage;

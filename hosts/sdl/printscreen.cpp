@@ -19,7 +19,7 @@ constexpr int kMaxShots = 9999;
 bool ScreenshotFolder::CheckWritable(std::string& reason) const {
   // The temporary file a shot is written through, made in the folder and dropped again.
   AtomicFile probe;
-  return probe.Open(folder_.empty() ? std::string("./") : folder_ + "/", reason);
+  return probe.Open((folder_.empty() ? std::string() : folder_ + "/") + ".entrybox-probe", reason);
 }
 
 std::string ScreenshotFolder::Take() {
@@ -35,12 +35,14 @@ std::string ScreenshotFolder::Take() {
     if (!WritePalettePng(path, TakeScreenShot(), &reason)) {
       std::fprintf(stderr, "entrybox: cannot write the screenshot '%s': %s\n", path.c_str(),
                    reason.c_str());
+      failed_ = true;
       return "";
     }
     std::fprintf(stderr, "entrybox: screenshot written to %s\n", path.c_str());
-    return path;
+    return file;
   }
   std::fprintf(stderr, "entrybox: no screenshot: %sentrybox-%04d.png is taken\n", prefix.c_str(),
                kMaxShots);
+  failed_ = true;
   return "";
 }

@@ -14,10 +14,14 @@ class ScreenshotFolder {
   // with Reason.
   bool CheckWritable(std::string& reason) const;
   // Writes the screen as it is now to the next free name; says where, or why not, on
-  // standard error. The path written, or "" when none was.
+  // standard error. The name written inside the folder ("entrybox-0001.png"), or "" when none
+  // was.
   std::string Take();
+  // Whether a Take wrote nothing.
+  bool Failed() const { return failed_; }
 
  private:
   std::string folder_;
-  int last_ = 0;  // the number of the last shot this run
+  int last_ = 0;         // the number of the last shot this run
+  bool failed_ = false;  // a shot could not be written
 };

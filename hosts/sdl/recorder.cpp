@@ -46,16 +46,16 @@ void SessionRecorder::Key(const KeyAction& action, uint64_t micros) {
   Append(WaitUntil(micros) + Line(action) + "\n");
 }
 
-void SessionRecorder::Screenshot(const std::string& path, uint64_t micros) {
+void SessionRecorder::Screenshot(const std::string& name, uint64_t micros) {
   if (fd_ < 0) return;
   // The script's own reader says whether a snap line names exactly this file: what it drops
   // (a comment, spaces at either end) or refuses must not change the file a replay writes.
-  const std::string snap = "snap " + path + "\n";
+  const std::string snap = "snap " + name + "\n";
   const ParsedScript parsed =
       ParseScript({reinterpret_cast<const uint8_t*>(snap.data()), snap.size()});
   const bool nameable = !parsed.error && parsed.steps.size() == 1 &&
                         parsed.steps[0].kind == ScriptStep::Kind::kSnap &&
-                        parsed.steps[0].path == path;
+                        parsed.steps[0].path == name;
   Append(WaitUntil(micros) + (nameable ? snap : "# a screenshot a script cannot name\n"));
 }
 
@@ -106,6 +106,7 @@ void SessionRecorder::Append(const std::string& text) {
                  path_.c_str(), std::strerror(error));
     close(fd_);
     fd_ = -1;
+    failed_ = true;
     return;
   }
   written_ += text.size();

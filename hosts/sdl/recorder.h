@@ -27,12 +27,16 @@ class SessionRecorder {
   bool Open(const std::string& path, const std::string& version, std::string& reason);
   // A key reached the PC at program time Micros.
   void Key(const KeyAction& action, uint64_t micros);
-  // Print Screen wrote the screen to Path at program time Micros: a snap of the same file, so
-  // that a replay writes the same picture again (a comment when a script cannot name Path).
-  void Screenshot(const std::string& path, uint64_t micros);
+  // Print Screen wrote the screen to Name in the shots folder at program time Micros: a snap of
+  // the same name, so that a replay writes the same picture again into the snap folder it is
+  // given (a comment when a script cannot name it).
+  void Screenshot(const std::string& name, uint64_t micros);
   // The session ended at program time Micros, for the reason How ("the program ended with exit
   // code 0"): the last wait, a closing comment, and the file is closed.
   void Close(uint64_t micros, const std::string& how);
+
+  // Whether a write failed, so that the recording ends before the session did.
+  bool Failed() const { return failed_; }
 
   // The script line for Key: "type a", "key Ctrl-C", "code 130 18", "key Ctrl-Break".
   static std::string Line(const KeyAction& action);
@@ -49,4 +53,5 @@ class SessionRecorder {
   std::string path_;      // for messages
   uint64_t last_ = 0;     // program time of the last key written
   uint64_t written_ = 0;  // bytes of whole lines in the file
+  bool failed_ = false;   // a write failed and the recording ended there
 };

@@ -61,9 +61,9 @@ void TextCopy::Finish() {
   }
 }
 
-std::string LastLinesMessage(int code, const std::string& out, const std::string& err,
-                             size_t maxLines) {
-  if (code == 0 || (out.empty() && err.empty())) return "";
+std::string LastLinesMessage(int code, bool troubled, const std::string& out,
+                             const std::string& err, size_t maxLines) {
+  if ((code == 0 && !troubled) || (out.empty() && err.empty())) return "";
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < out.size()) {

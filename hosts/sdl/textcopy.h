@@ -29,7 +29,8 @@ class TextCopy {
 };
 
 // The message box text for a run that ended with Code: the text screen's last lines (at most
-// MaxLines of Out) and the host's lines (Err); empty when the run ended well or left nothing
-// to show (a closed window).
-std::string LastLinesMessage(int code, const std::string& out, const std::string& err,
-                             size_t maxLines = 12);
+// MaxLines of Out) and the host's lines (Err); empty when the run ended well (exit code 0, and
+// not Troubled by a failure the code does not tell, such as a Print Screen that wrote nothing)
+// or left nothing to show (a closed window).
+std::string LastLinesMessage(int code, bool troubled, const std::string& out,
+                             const std::string& err, size_t maxLines = 12);

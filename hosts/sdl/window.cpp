@@ -4,11 +4,12 @@
 // (in the event wait) the rest of the time. The terminal it was started from is the text
 // screen: what the program writes in text mode goes to standard output. It can record the
 // session's keys as a script, replay a script instead of the keyboard, and take screenshots.
+// Shift+Insert and the middle button paste: the clipboard's text, or the primary selection's,
+// is typed into the program at the pace it reads keys.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -18,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/kit/keyboard/pacedtyping.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
+#include "hosts/kit/keyboard/textkeys.h"
 #include "hosts/kit/options/datafolder.h"
 #include "hosts/kit/options/options.h"
 #include "hosts/kit/output/standardoutput.h"
@@ -35,6 +38,7 @@
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
+#include "hosts/sdl/stopsignals.h"
 #include "hosts/sdl/textcopy.h"
 #include "hosts/sdl/x11errors.h"
 #include "platform/port.h"
@@ -93,12 +97,15 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
       replay_->WaitForKey();
       return;
     }
-    if (!PumpEvents()) {
+    // The program waits with the buffer empty: a paste's next key goes in at once.
+    const bool any = PumpEvents();
+    if (!FeedTyping() && !any) {
       screen_.Present();
       AfterFirstFrame();
       SDL_Event event;
       if (SDL_WaitEvent(&event)) Handle(event);
       PumpEvents();
+      FeedTyping();
     }
     program_.WaitEnds(Now());
   }
@@ -148,6 +155,8 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
 
   // How the session ended, for the recording: its program time and what happened.
   uint64_t EndMicros() const { return endedAt_; }
+  // The program time of a session that ends from outside now.
+  uint64_t StopMicros() { return program_.KeyAt(Now()); }
   std::string HowItEnded() const {
     if (ended_) return "the program ended with exit code " + std::to_string(endCode_);
     return "the window was closed or the program stopped (exit code " +
@@ -235,6 +244,10 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
       case SDL_TEXTINPUT:
         Act(keyboard_.TextInput(event.text.text));
         break;
+      case SDL_MOUSEBUTTONDOWN:
+        // The X desktop's middle-button paste: the primary selection's text.
+        if (event.button.button == SDL_BUTTON_MIDDLE) Paste(SDL_GetPrimarySelectionText());
+        break;
       default:
         break;
     }
@@ -242,8 +255,34 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
 
   // Ends the program from outside, at the moment on its timeline that the session ends.
   [[noreturn]] void Stop() {
-    endedAt_ = program_.KeyAt(Now());
+    endedAt_ = StopMicros();
     throw HostStop{kStoppedFromOutside};
+  }
+
+  // Puts a key or a break into the PC, and into the recording.
+  void Deliver(const KeyAction& action) {
+    DeliverKey(action);
+    if (session_.recorder) session_.recorder->Key(action, program_.KeyAt(Now()));
+  }
+
+  // Types Text (UTF-8, from SDL, which the call frees) into the program at its pace; what
+  // could not be typed is said in one line on standard error.
+  void Paste(char* text) {
+    // A replay plays its own keys; the keyboard gives only the host's.
+    if (text && !session_.replay) {
+      const TextKeys typed = KeysForText(text);
+      if (const std::string note = PasteNote(typed); !note.empty()) {
+        std::fprintf(stderr, "entrybox: %s\n", note.c_str());
+      }
+      typing_.Add(typed.keys);
+      FeedTyping();
+    }
+    SDL_free(text);
+  }
+
+  // Hands the program the pasted keys it has room for; true when it handed any.
+  bool FeedTyping() {
+    return typing_.Feed([this](const KeyAction& action) { Deliver(action); });
   }
 
   void Act(const std::vector<KeyAction>& actions) {
@@ -251,18 +290,20 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
       switch (action.kind) {
         case KeyAction::Kind::kKey:
         case KeyAction::Kind::kBreak:
-          // A replay plays its own keys; the keyboard gives only the host's.
-          if (session_.replay) break;
-          DeliverKey(action);
-          if (session_.recorder) session_.recorder->Key(action, program_.KeyAt(Now()));
+          if (!session_.replay) Deliver(action);
+          break;
+        case KeyAction::Kind::kPaste:
+          Paste(SDL_GetClipboardText());
           break;
         case KeyAction::Kind::kToggleFullscreen:
           screen_.ToggleFullscreen();
           break;
         case KeyAction::Kind::kPrintScreen: {
-          const std::string path = session_.shots.Take();
-          if (!path.empty() && session_.recorder) {
-            session_.recorder->Screenshot(path, program_.KeyAt(Now()));
+          // The recording's snap names the shot inside the shots folder, where a replay with
+          // the same --shots writes it again.
+          const std::string name = session_.shots.Take();
+          if (!name.empty() && session_.recorder) {
+            session_.recorder->Screenshot(name, program_.KeyAt(Now()));
           }
           break;
         }
@@ -285,6 +326,7 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
   void PassUntil(uint64_t until) override {
     for (;;) {
       PumpEvents();
+      FeedTyping();
       screen_.Present();
       AfterFirstFrame();
       const uint64_t now = Now();
@@ -314,6 +356,7 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
   SdlScreen screen_;
   SdlSpeaker speaker_;
   PcKeyboard keyboard_;
+  PacedTyping typing_;  // pasted keys still to go
   bool speakerTried_ = false;
   PalettePng finalScreen_;  // what --final writes
   bool finalKept_ = false;
@@ -331,12 +374,17 @@ constexpr const char* kEpilogue =
     "  Alt+Enter             switch between the window and full screen\n"
     "  Print Screen          write the screen to the next free entrybox-NNNN.png\n"
     "  Ctrl+Pause            the PC's Ctrl+Break (also Ctrl+Scroll Lock)\n"
+    "  Shift+Insert          type the clipboard's text into the program (Ctrl+V is the\n"
+    "                        program's key)\n"
+    "  middle button         type the primary selection's text (what is selected)\n"
     "\n"
     "Exit status: 0 after Escape; 1 when graphics fail to start (\"BGI Error\" line, also\n"
     "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
-    "Ctrl+Break, a closed window, SIGINT or SIGTERM; 124 when a replayed script ends while\n"
-    "the program still runs; 2 for a bad option or replay script, a recording or screenshot\n"
-    "folder that cannot be written, or a replayed snap or --final that cannot be written.\n";
+    "Ctrl+Break, a closed window, SIGINT, SIGTERM or SIGHUP, or a lost X connection (the\n"
+    "recording is closed whole each time); 124 when a replayed script ends while the program\n"
+    "still runs; 2 for a bad option or replay script, a recording or screenshot folder that\n"
+    "cannot be written, a recording that could not be written whole, a replayed snap that\n"
+    "cannot be written or may not be, or a --final screen that cannot be written.\n";
 
 // The largest scale --scale takes.
 constexpr int kMaxScale = 16;
@@ -370,7 +418,8 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        TakeNumber(options.start.scale, 1, kMaxScale, "--scale needs a whole number from 1 to 16")},
       {"--no-terminal", "",
        "there is no terminal (the desktop menu starts it so): when the program\n"
-       "fails, its last lines are also shown in a message box",
+       "fails, or a Print Screen did, its last lines are also shown in a\n"
+       "message box",
        Raise(options.noTerminal)},
       {"--record", "FILE",
        "write the keys of this session to FILE as a script, for entrybox-play\n"
@@ -381,8 +430,10 @@ CommandLine WindowCommandLine(WindowOptions& options) {
        "of the keyboard, which then gives only the host's keys; - reads it from\n"
        "standard input",
        StoreName(options.replayPath)},
-      {"--shots", "DIR", "where Print Screen writes (default: the current directory)",
-       StoreName(options.shotsFolder)},
+      {"--shots", "DIR",
+       "where Print Screen and a replayed script's snaps write (default: the\n"
+       "current directory); a snap's path is relative to it and cannot leave it",
+       StoreName(options.shotsFolder, "--shots needs a folder name")},
       {"--final", "FILE.png",
        "write the graphics screen as it stood when the program ended or left\n"
        "graphics, as entrybox-play --final does",
@@ -402,8 +453,14 @@ int Refuse(const std::string& message) {
   return kBadCommandLine;
 }
 
-// Runs the program in the window; its exit code.
-int RunInWindow(const WindowOptions& options, const std::function<void()>& program) {
+// Runs the program in the window; its exit code. Troubled is set when something failed that
+// the exit code does not tell (a Print Screen that could not be written); Copy, when given,
+// holds the text kept aside for the message box.
+int RunInWindow(const WindowOptions& options, const std::function<void()>& program, TextCopy* copy,
+                bool& troubled) {
+  // A stop before SDL's events system runs (while a replay script is read from a pipe) ends
+  // the process at once with the code any stop gives.
+  StopAtOnceOnSignals(kStoppedFromOutside);
   // Everything the options name is checked before the window opens.
   Session session;
   session.shots = ScreenshotFolder(options.shotsFolder);
@@ -411,6 +468,10 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
   if (!options.shotsFolder.empty() && !session.shots.CheckWritable(reason)) {
     return Refuse("cannot write screenshots into '" + options.shotsFolder + "': " + reason);
   }
+  // A replayed script's snaps go where Print Screen's shots go, and never over the script or
+  // the data files.
+  SnapFolder snaps("entrybox", options.replayPath, options.shotsFolder);
+  if (options.replayPath != "-") snaps.Keep(options.replayPath, "the script being played");
   std::vector<ScriptStep> replaySteps;
   std::unique_ptr<StepList> replayList;
   std::unique_ptr<ScriptPlayer> replay;
@@ -423,8 +484,8 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     if (file.fd != STDIN_FILENO) close(file.fd);
     if (reader.Fault()) return Refuse(ScriptFaultLine(options.replayPath, *reader.Fault()));
     replayList = std::make_unique<StepList>(replaySteps);
-    replay = std::make_unique<ScriptPlayer>(*replayList, [&options](const ScriptStep& step) {
-      return WriteSnap("entrybox", options.replayPath, step, TakeScreenShot());
+    replay = std::make_unique<ScriptPlayer>(*replayList, [&snaps](const ScriptStep& step) {
+      return snaps.Write(step, TakeScreenShot());
     });
     session.replay = replay.get();
   }
@@ -436,18 +497,29 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
     session.recorder = &recorder;
   }
 
-  EnterDataFolder("entrybox", options.dataDir);
-  WatchX11Errors(kStoppedFromOutside);
-  // The events system also turns SIGINT and SIGTERM into a quit event; a hang-up (the terminal
-  // closed) takes the same way out.
-  std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
-  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+  const DataFolder data = EnterDataFolder("entrybox", options.dataDir);
+  for (const char* file : kDataFiles) {
+    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+  }
+  // A connection to the X server that dies ends the process at once: the recording is closed
+  // whole first, at the moment the session ended, and the text kept aside is handed back.
+  WindowHost* running = nullptr;
+  WatchX11Errors(kStoppedFromOutside, [&] {
+    recorder.Close(running ? running->StopMicros() : 0,
+                   "the connection to the X server was lost (exit code " +
+                       std::to_string(kStoppedFromOutside) + ")");
+    if (copy) copy->Finish();
+  });
+  // The events system turns SIGINT and SIGTERM into a quit event; a hang-up takes the same way.
+  if (!HandStopSignalsTo([] { return SDL_Init(SDL_INIT_EVENTS) == 0; })) {
     std::fprintf(stderr, "entrybox: cannot start SDL (%s)\n", SDL_GetError());
+    WatchX11Errors(kStoppedFromOutside, nullptr);
     return 1;
   }
   int code = 0;
   {
     WindowHost host(options.start, session);
+    running = &host;
     InstallHost(&host);
     code = RunProgram(program);
     if (replay && replay->RanOut()) {
@@ -460,10 +532,16 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
       code = Refuse("cannot write '" + options.finalPath + "': " + reason);
     }
     recorder.Close(host.EndMicros(), host.HowItEnded());
+    // A recording cut short by a write that failed (a full disk) is a failure of the session,
+    // which its line on standard error already named.
+    if (recorder.Failed()) code = kBadCommandLine;
+    troubled = session.shots.Failed();
     host.Shutdown();
     InstallHost(nullptr);
+    running = nullptr;
   }
   SDL_Quit();
+  WatchX11Errors(kStoppedFromOutside, nullptr);
   return code;
 }
 
@@ -475,12 +553,13 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
           ReadCommandLine(WindowCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
-  if (!options.noTerminal) return RunInWindow(options, program);
+  bool troubled = false;
+  if (!options.noTerminal) return RunInWindow(options, program, nullptr, troubled);
   // Without a terminal, a failure's lines would be lost: they are shown in a box as well.
   TextCopy copy;
-  const int code = RunInWindow(options, program);
+  const int code = RunInWindow(options, program, &copy, troubled);
   copy.Finish();
-  const std::string message = LastLinesMessage(code, copy.Out(), copy.Err());
+  const std::string message = LastLinesMessage(code, troubled, copy.Out(), copy.Err());
   if (!message.empty()) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kEndedTitle, message.c_str(), nullptr)) {
       std::fprintf(stderr, "entrybox: cannot show the message box (%s)\n", SDL_GetError());

@@ -9,10 +9,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
 int deadConnectionCode = 255;
+std::function<void()> lastWordsBeforeExit;  // what the host does before a dead connection ends it
 std::atomic<bool> lost{false};
 char lostWhy[200];
 
@@ -31,14 +34,21 @@ int Filter(Display* display, XErrorEvent* error) {
 int ConnectionLost(Display*) {
   std::fflush(stdout);
   std::fputs("entrybox: the connection to the X server was lost; stopping\n", stderr);
+  if (lastWordsBeforeExit) {
+    const std::function<void()> words = std::move(lastWordsBeforeExit);
+    lastWordsBeforeExit = nullptr;
+    words();
+  }
+  std::fflush(stderr);
   std::_Exit(deadConnectionCode);
 }
 
 }  // namespace
 
-void WatchX11Errors(int exitCode) {
+void WatchX11Errors(int exitCode, std::function<void()> lastWords) {
   static bool installed = false;
   deadConnectionCode = exitCode;
+  lastWordsBeforeExit = std::move(lastWords);
   if (installed) return;
   installed = true;
   XSetErrorHandler(Filter);

@@ -4,7 +4,8 @@
 // which is harmless and dropped. Any other error means the window has gone from under the
 // program (destroyed from outside, by xkill or xdotool windowclose): it is kept for the host,
 // which ends the program as if the window had been closed. A connection to the X server that
-// dies ends the program at once, with one line on standard error and the same exit code.
+// dies ends the program at once, after the host's last words (its recording closed whole), with
+// one line on standard error and the same exit code.
 // (Xlib's own handlers would print several lines and exit with 1, the code of graphics that
 // failed to start.) A window destroyed while nothing is drawn makes no error: the server's
 // DestroyNotify for it, taken from SDL's window-system events, tells the host instead.
@@ -12,11 +13,13 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
 
 // Installs the handlers where X11 is in use; does nothing elsewhere. ExitCode is what a dead
-// connection ends the program with.
-void WatchX11Errors(int exitCode);
+// connection ends the program with; LastWords, when set, runs once before it does (the host
+// closes its recording whole). Called again, it replaces both (nullptr: no last words).
+void WatchX11Errors(int exitCode, std::function<void()> lastWords = nullptr);
 // True once an X error other than the stale wake-up came, with Why describing the first one.
 bool X11WindowLost(std::string& why);
 

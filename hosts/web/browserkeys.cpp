@@ -147,6 +147,14 @@ uint16_t Side(uint16_t sides, uint16_t both, uint16_t left) {
   return (sides & both) ? (sides & both) : left;
 }
 
+// The keys a soft keyboard may send without a physical key's code, by their key value.
+constexpr auto kKeysWithoutCode = std::to_array<std::pair<std::string_view, uint16_t>>({
+    {"Backspace", hid::kBackspace},
+    {"Enter", hid::kEnter},
+    {"Tab", hid::kTab},
+    {"Escape", hid::kEscape},
+});
+
 }  // namespace
 
 uint16_t HidUsageForCode(std::string_view code) {
@@ -158,6 +166,11 @@ uint16_t HidUsageForCode(std::string_view code) {
 KeyEvent BrowserKeys::Event(std::string_view code, std::string_view key, uint16_t mods, bool down) {
   KeyEvent event;
   event.usage = HidUsageForCode(code);
+  if (code.empty()) {
+    for (const auto& [name, usage] : kKeysWithoutCode) {
+      if (name == key) event.usage = usage;
+    }
+  }
   for (const auto& [usage, bit] : kModifierKeys) {
     if (usage != event.usage) continue;
     sides_ = down ? (sides_ | bit) : (sides_ & ~bit);

@@ -22,8 +22,9 @@ enum BrowserMod : uint16_t {
   kBrowserCapsLock = 0x40,  // getModifierState("CapsLock")
 };
 
-// Turns a page's key events into KeyEvents. An event tells only whether Shift, Ctrl, Alt or
-// Meta is held, not which one: the side is the one whose key was seen going down, the left one
+// Turns a page's key events into KeyEvents. An event without a code (a phone's soft keyboard
+// sends Backspace and Enter so) is the key its key value names. An event tells only whether
+// Shift, Ctrl, Alt or Meta is held, not which one: the side is the one whose key was seen going down, the left one
 // when neither was (it went down before the page had focus). AltGraph is right Alt, and
 // alone: the Ctrl and Alt that some systems report with it are not taken.
 class BrowserKeys {

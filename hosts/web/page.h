@@ -6,7 +6,8 @@
 
 extern "C" {
 
-// Finds the page's elements and starts listening to its keys, focus and size.
+// Finds the page's elements and starts listening to its keys, focus and size; in the test
+// mode, takes the file the address leaves out off the program's disk (entrybox_disk_remove).
 void entrybox_page_start();
 // The page's clock.
 double entrybox_now();
@@ -21,6 +22,8 @@ void entrybox_show_screen(int on);
 void entrybox_present(const uint32_t* rgba, int x, int y, int w, int h);
 // Switches between the page and full screen.
 void entrybox_toggle_fullscreen();
+// What the screen says now, for a screen reader: its lines (UTF-8) joined by line breaks.
+void entrybox_screen_text(const char* lines);
 
 // Records a tone change at Micros on the program's clock (Hz 0: silence, -1: the BIOS beep).
 void entrybox_tone_log(double micros, int hz);

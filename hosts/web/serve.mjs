@@ -16,9 +16,12 @@ import {fileURLToPath} from 'node:url';
 import {promisify} from 'node:util';
 import zlib from 'node:zlib';
 
-// The files of the built page: the page to serve, and the same page in two files for a folder.
+// The files of the built page: the page to serve with its manifest, icons and service worker,
+// and the same page in two files for a folder.
 export const kPageFiles =
-    ['entrybox.html', 'entrybox.js', 'entrybox.wasm', 'entrybox-file.html', 'entrybox-file.js'];
+    ['entrybox.html', 'entrybox.js', 'entrybox.wasm', 'entrybox.webmanifest', 'entrybox-sw.js',
+     'entrybox-48.png', 'entrybox-64.png', 'entrybox-128.png', 'entrybox-256.png',
+     'entrybox-file.html', 'entrybox-file.js'];
 
 // Content types by extension, and whether compressing them pays (a PNG is compressed already).
 const kTypes = {
@@ -26,6 +29,7 @@ const kTypes = {
   '.js': {type: 'text/javascript; charset=utf-8', compress: true},
   '.mjs': {type: 'text/javascript; charset=utf-8', compress: true},
   '.wasm': {type: 'application/wasm', compress: true},
+  '.webmanifest': {type: 'application/manifest+json', compress: true},
   '.png': {type: 'image/png', compress: false},
 };
 const kOtherType = {type: 'application/octet-stream', compress: false};

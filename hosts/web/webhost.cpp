@@ -1,13 +1,15 @@
 // The browser host and the page's entry point: the program on the page's main thread, its
 // waits suspended through ASYNCIFY while the page goes on. The screen goes to a canvas, only
 // the box that changed and converted through the palette there; keys come from the page's
-// key events through the PC keyboard rules; the speaker is the kit's square wave, played
-// through Web Audio from the first key on. What the program writes goes to the text screen
-// under the canvas (prelude.js). With a script to replay in the address (?replay=... or
-// #replay=...), its keys come from the kit's script player instead of the page's, in real time
-// as entrybox --replay plays it. With a script to play (?play=...), the page runs on the kit's
-// scripted host instead, the runner's virtual clock with the script's keys: the exact test
-// mode.
+// key events through the PC keyboard rules, and the text a soft keyboard, an input method or a
+// paste sends, with the on-screen keys, through the kit's text keys at the program's pace; the
+// speaker is the kit's square wave, played through Web Audio from the first key on. What the
+// screen says in words goes to the page for a screen reader. What the program writes goes to
+// the text screen under the canvas (prelude.js); the data files are the page's own, on the disk
+// page.js keeps. With a script to replay in the address (?replay=... or #replay=...), its keys
+// come from the kit's script player instead of the page's, in real time as entrybox --replay
+// plays it. With a script to play (?play=...), the page runs on the kit's scripted host
+// instead, the runner's virtual clock with the script's keys: the exact test mode.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -15,11 +17,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/kit/keyboard/keyaction.h"
+#include "hosts/kit/keyboard/keynames.h"
+#include "hosts/kit/keyboard/pacedtyping.h"
 #include "hosts/kit/keyboard/pckeyboard.h"
+#include "hosts/kit/keyboard/textkeys.h"
 #include "hosts/kit/screen/framescaler.h"
+#include "hosts/kit/screen/screentext.h"
 #include "hosts/kit/script/realtimereplay.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
@@ -29,6 +36,8 @@
 #include "hosts/kit/time/programclock.h"
 #include "hosts/web/browserkeys.h"
 #include "hosts/web/page.h"
+#include "hosts/web/pagedisk.h"
+#include "hosts/web/pagefiles.h"
 #include "platform/port.h"
 
 namespace {
@@ -197,8 +206,11 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
       return;
     }
     const uint64_t seen = delivered_;
+    // The buffer is empty: the next key still to be typed goes in at once.
+    Feed();
     while (delivered_ == seen) {
       screen_.Present();
+      TellText();
       HandOverTones(Now());
       if (speaker_.Busy()) {
         entrybox_sleep(static_cast<double>(kSpeakerWakeMicros) / 1000.0);
@@ -214,7 +226,10 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
     return true;
   }
   void ScreenChanged() override { screen_.Changed(); }
-  void CloseScreen() override { screen_.Close(); }
+  void CloseScreen() override {
+    screen_.Close();
+    TellText();
+  }
 
   // A tone change is only noted while the program runs; the page hears of it when the program
   // waits, so that the program's clock holds no more than the program's own work.
@@ -228,17 +243,21 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
 
   void ProgramEnding(int) override {
     screen_.Present();
+    TellText();
     HandOverTones(Now(), true);
     ended_ = true;
+    typing_.Clear();
   }
 
   // A key went down: true when the program took it. The page's key events come while the
-  // program waits. A replay plays its own keys; the page's give only the host's shortcuts.
+  // program waits. Shift+Insert is left to the browser, whose paste then comes as text. A replay
+  // plays its own keys; the page's give only the host's shortcuts.
   bool KeyDown(std::string_view code, std::string_view key, uint16_t mods, bool repeat) {
     if (ended_) return false;
     std::vector<KeyAction> actions = keyboard_.KeyDown(keys_.Event(code, key, mods, true), repeat);
     const std::vector<KeyAction> text = keyboard_.TextInput(key);
     actions.insert(actions.end(), text.begin(), text.end());
+    std::erase_if(actions, [](const KeyAction& a) { return a.kind == KeyAction::Kind::kPaste; });
     bool took = false;
     for (const KeyAction& action : actions) {
       const bool forThePc =
@@ -264,6 +283,43 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
   }
   void AudioStarted(int sampleRate) { speaker_.Start(sampleRate); }
 
+  // Text no key typed (a soft keyboard's, an input method's once composed) is typed into the
+  // program at its pace (not in a replay, which plays its own keys).
+  void Type(std::string_view utf8) {
+    if (ended_ || replay_) return;
+    typing_.Add(KeysForText(utf8).keys);
+    Feed();
+  }
+  // A paste of UTF-8 Text, of which More characters were left out already, is typed the same
+  // way; what it could not type, in one line (empty when it typed everything).
+  std::string Paste(std::string_view utf8, size_t more) {
+    if (ended_ || replay_) return {};
+    TextKeys typed = KeysForText(utf8);
+    typed.beyond += more;
+    typing_.Add(typed.keys);
+    Feed();
+    return PasteNote(typed);
+  }
+  // An on-screen key, by the name a script gives it, after the text still to be typed;
+  // Ctrl-Break at once, as the PC's break comes before the keys in the buffer.
+  void Press(std::string_view name) {
+    const std::optional<std::vector<KeyAction>> actions = KeyActionsForName(name);
+    if (!actions || ended_ || replay_) return;
+    for (const KeyAction& action : *actions) {
+      if (action.kind == KeyAction::Kind::kBreak) {
+        typing_.Clear();
+        DeliverKey(action);
+        ++delivered_;
+      } else if (action.kind == KeyAction::Kind::kKey) {
+        typing_.Add({action});
+      }
+    }
+    Feed();
+  }
+
+  // What the screen says, as the kernel tells it.
+  ScreenText& Text() { return text_; }
+
   // The browser compiles a WebAssembly function when it is first called, on the page's
   // thread, and the program's clock counts that time: the speaker's path is taken once before
   // the program starts, so that the first click lasts no longer than the others.
@@ -282,11 +338,14 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
     program_.KeepPace(Now());
   }
 
-  // Lets the page's time pass up to Until, presenting what the program drew and feeding the
-  // speaker meanwhile; the page's events are handled while the program is suspended.
+  // Lets the page's time pass up to Until, typing what is to be typed, presenting what the
+  // program drew, telling what the screen says and feeding the speaker meanwhile; the page's
+  // events are handled while the program is suspended.
   void PassUntil(uint64_t until) override {
     for (;;) {
+      Feed();
       screen_.Present();
+      TellText();
       const uint64_t now = Now();
       if (now >= until) return;
       // Not when the time is up: a wake-up that came late renders no further ahead.
@@ -301,6 +360,21 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
     const uint64_t now = Now();
     pending_.push_back({program_.DueAt(now), program_.At(now), hz, voice});
   }
+  // Hands the program the typed keys it has room for.
+  void Feed() {
+    typing_.Feed([this](const KeyAction& action) {
+      DeliverKey(action);
+      ++delivered_;
+    });
+  }
+
+  // Tells the page what the screen says, when that changed since it was last told.
+  void TellText() {
+    if (text_.Revision() == told_) return;
+    told_ = text_.Revision();
+    entrybox_screen_text(text_.Text().c_str());
+  }
+
   // The page hears of the changes noted since the program last waited (on the program's clock,
   // Hz -1 for the beep), and the speaker plays them: Pump at host time Now.
   void HandOverTones(uint64_t now, bool everything = false) {
@@ -321,6 +395,9 @@ class PageHost : public Host, public RealTimeReplay::Waiter {
   PageSpeaker speaker_;
   BrowserKeys keys_;
   PcKeyboard keyboard_;
+  PacedTyping typing_;                   // typed text and on-screen keys still to go
+  ScreenText text_;                      // what the screen says
+  uint64_t told_ = 0;                    // the revision of it the page was last told
   std::vector<ScriptStep> replaySteps_;  // a replay's script, when the page plays one
   std::optional<StepList> replayList_;
   std::optional<ScriptPlayer> replay_;
@@ -376,6 +453,7 @@ class TestModeHost : public Host {
 };
 
 PageHost* pageHost = nullptr;
+PageDisk disk;  // the program's disk: the page's data files
 
 // Runs Program on the test mode's Script; what entrybox-play would exit with.
 int RunTestMode(const std::string& script, const std::function<void()>& program) {
@@ -412,8 +490,50 @@ EMSCRIPTEN_KEEPALIVE void entrybox_focus_lost() {
   if (pageHost) pageHost->FocusLost();
 }
 
+EMSCRIPTEN_KEEPALIVE void entrybox_type_text(const char* utf8) {
+  if (pageHost) pageHost->Type(utf8);
+}
+
+// What the page's status line says about the paste (empty when it typed everything).
+EMSCRIPTEN_KEEPALIVE const char* entrybox_paste(const char* utf8, int more) {
+  static std::string note;
+  note = pageHost ? pageHost->Paste(utf8, static_cast<size_t>(std::max(more, 0))) : "";
+  return note.c_str();
+}
+
+// The most characters of one paste that are typed.
+EMSCRIPTEN_KEEPALIVE int entrybox_paste_most() {
+  return static_cast<int>(kMostPastedCharacters);
+}
+
+EMSCRIPTEN_KEEPALIVE void entrybox_press(const char* name) {
+  if (pageHost) pageHost->Press(name);
+}
+
 EMSCRIPTEN_KEEPALIVE void entrybox_audio_started(int sampleRate) {
   if (pageHost) pageHost->AudioStarted(sampleRate);
+}
+
+// The C library's file calls on the program's disk, from page.js.
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_open(const char* path, int flags) {
+  return disk.Open(path, flags);
+}
+
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_stat(int fd, struct stat* info) {
+  return disk.Stat(fd, *info);
+}
+
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_read(int fd, const iovec* buffers, int count) {
+  return static_cast<int>(disk.Read(fd, std::span(buffers, static_cast<size_t>(count))));
+}
+
+EMSCRIPTEN_KEEPALIVE int entrybox_disk_close(int fd) {
+  return disk.Close(fd);
+}
+
+// The test mode leaves the file Name out.
+EMSCRIPTEN_KEEPALIVE void entrybox_disk_remove(const char* name) {
+  disk.Remove(name);
 }
 
 // The canvas's scale for a page of Width x Height device pixels.
@@ -423,6 +543,9 @@ EMSCRIPTEN_KEEPALIVE int entrybox_scale(int width, int height) {
 }
 
 int HostMain(int, char**, const std::function<void()>& program) {
+  for (size_t i = 0; i < kPageFileCount; ++i) {
+    disk.Add(kPageFiles[i].name, std::span(kPageFiles[i].bytes, kPageFiles[i].size));
+  }
   entrybox_page_start();
   int code = 0;
   if (const int length = entrybox_test_script_length(); length >= 0) {
@@ -449,9 +572,11 @@ int HostMain(int, char**, const std::function<void()>& program) {
     }
     host.WarmUp();
     InstallHost(&host);
+    WatchScreenText(&host.Text());
     code = RunProgram(program);
     if (host.ReplayRanOut()) std::printf("entrybox: %s\n", ScriptPlayer::kRanOutLine);
     std::fflush(stdout);
+    WatchScreenText(nullptr);
     InstallHost(nullptr);
   }
   entrybox_ended(code);

@@ -17,6 +17,8 @@ std::string Describe(const KeyAction& action) {
       return "toggle";
     case KeyAction::Kind::kPrintScreen:
       return "print";
+    case KeyAction::Kind::kPaste:
+      return "paste";
     case KeyAction::Kind::kKey:
       break;
   }

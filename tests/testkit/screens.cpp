@@ -67,7 +67,8 @@ bool UpdatingGolden() {
 testing::AssertionResult MatchesGolden(const std::string& name, const PalettePng& actual) {
   const std::string path = GoldenPath(name);
   if (UpdatingGolden()) {
-    if (!WritePalettePng(path, actual)) {
+    // A golden picture is kept in the tree: the writer's smallest file of it.
+    if (!WritePalettePng(path, actual, nullptr, PngEffort::kSmallest)) {
       return testing::AssertionFailure() << "cannot write " << path;
     }
     return testing::AssertionSuccess();

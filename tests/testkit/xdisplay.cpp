@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/testkit/files.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -361,6 +363,24 @@ bool XDisplay::BindSpareKey(const std::string& keysym) {
   if (perCode > 1) syms[1] = symbol;
   XChangeKeyboardMapping(display_, spare, perCode, syms.data(), 1);
   return !Failed();
+}
+
+std::unique_ptr<Process> XDisplay::HoldSelection(const std::string& selection,
+                                                 const std::string& textFile) {
+  std::vector<std::string> env = ChildEnvironment();
+  env.push_back("DISPLAY=" + name_);
+  const std::string xclip = FindOnPath("xclip");
+  // -quiet keeps it in the foreground, as the child we kill at the end.
+  auto holder = std::make_unique<Process>(Process::Options{
+      xclip, {"-selection", selection, "-quiet", "-i", textFile}, env, "", "", "", -1});
+  const std::string want = ReadText(textFile);
+  const Clock::time_point deadline = Clock::now() + milliseconds(20'000);
+  while (Clock::now() < deadline) {
+    const Ran back = RunIn(".", xclip, {"-selection", selection, "-o"}, env);
+    if (back.status == 0 && back.out == want) return holder;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return nullptr;
 }
 
 int XDisplay::XdoTool(const std::vector<std::string>& args) {

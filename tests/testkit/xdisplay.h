@@ -1,6 +1,7 @@
 // Driving the real window for tests: a private Xvfb server, the program's top-level window on
-// it (found by name, grabbed, closed, resized, focused) and real key events through xdotool;
-// the child processes (tests/testkit/process.h) come with it.
+// it (found by name, grabbed, closed, resized, focused), real key and button events through
+// xdotool and the X selections held by xclip; the child processes (tests/testkit/process.h)
+// come with it.
 #pragma once
 
 #include <chrono>
@@ -94,6 +95,10 @@ class XDisplay {
   // Runs xdotool with Args on this display (DISPLAY, PATH, HOME and a UTF-8 locale, so that
   // non-ASCII text reads right): its exit code, or -1 when it did not end within 30 s.
   int XdoTool(const std::vector<std::string>& args);
+  // Makes the bytes of TextFile the X selection Selection ("clipboard" or "primary"), held by
+  // an xclip that runs until the returned process ends; it is returned once xclip reads the
+  // selection back, nullptr when that does not happen within 20 s.
+  std::unique_ptr<Process> HoldSelection(const std::string& selection, const std::string& textFile);
 
  private:
   // Whether an X error came since the last call, after waiting for the server's replies.

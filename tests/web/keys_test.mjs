@@ -13,7 +13,7 @@ import {browserAndServer, comparePicture, openLive, place, playNative, waitForPi
 
 const web = browserAndServer();
 
-// Opens the page (at Url) on the real clock, waits for its first frame and clicks the canvas. The page
+// Opens the page (at Url) on the real clock, waits for its first frame and clicks the screen. The page
 // keeps its first frame (window.firstImage) and records, for every key-down, whether it was
 // kept from the page.
 async function openPage(url = pageUrl(web.server)) {
@@ -56,7 +56,8 @@ test('the first frame is entrybox-play\'s first snap', async () => {
   try {
     const result = await comparePicture(page, 'window.firstImage', native.snaps.get('first.png'));
     assert.equal(result.differing, 0, `first difference at ${result.first}`);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    // The keys land on the textarea over the canvas.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
     assert.deepEqual(errors, []);
   } finally {
     await page.close();

@@ -1,6 +1,9 @@
 // The page's screen on the real clock: the canvas at the largest whole-number scale of the
-// page in device pixels, pixelated and centred, laid out again when the page changes size, and
-// Alt+Enter asks for full screen and back (a host shortcut the program never sees).
+// page in device pixels, pixelated and centred, laid out again when the page changes size; in a
+// window too small for 640 x 480 CSS pixels, the whole screen at the scale that fills it; and
+// Alt+Enter asks for full screen and back (a host shortcut the program never sees). Without a
+// touch screen there are no on-screen keys. And how the page comes: its WebAssembly fetched
+// once, by the HTML.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -47,6 +50,33 @@ test('the canvas takes the largest whole-number scale in device pixels, centred'
   }
 });
 
+test('below 640 x 480 CSS pixels the whole screen fills the page, with no keys shown', async () => {
+  const {page} = await openLive(web.browser, pageUrl(web.server),
+                                {beforeLoad: (page) => page.setViewport({width: 800, height: 600})});
+  try {
+    // Page size in CSS pixels and device pixel ratio.
+    for (const [width, height, ratio] of [[500, 400, 1], [600, 900, 2], [639, 480, 1.5],
+                                          [800, 300, 1], [320, 240, 3]]) {
+      await page.setViewport({width, height, deviceScaleFactor: ratio});
+      const fill = Math.min(width, height * 4 / 3);
+      await page.waitForFunction(
+          (w) => Math.abs(parseFloat(document.getElementById('screen').style.width) - w) < 1,
+          {}, fill);
+      const box = await canvasBox(page);
+      const name = `${width} x ${height} at ${ratio}`;
+      assert.ok(box.width <= box.pageWidth + 0.5 && box.height <= box.pageHeight + 0.5, name);
+      assert.ok(box.width >= fill * ratio - 1, `${name}: width ${box.width}`);
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${name}: not 4:3`);
+      assert.ok(Math.abs(box.left - (box.pageWidth - box.width) / 2) <= ratio, `${name}: left`);
+      assert.ok(Math.abs(box.top - (box.pageHeight - box.height) / 2) <= ratio, `${name}: top`);
+      assert.equal(box.rendering, 'pixelated');
+    }
+    assert.equal(await page.$eval('#controls', (e) => getComputedStyle(e).display), 'none');
+  } finally {
+    await page.close();
+  }
+});
+
 test('Alt+Enter asks for full screen and back; the program sees no key', async () => {
   const {page} = await openLive(web.browser, pageUrl(web.server));
   try {
@@ -66,6 +96,21 @@ test('Alt+Enter asks for full screen and back; the program sees no key', async (
         () => window.entrybox.tones.length >= 2 || window.entrybox.exitCode !== undefined);
     assert.equal(await page.evaluate(() => window.entrybox.exitCode), undefined);
     assert.deepEqual(await page.evaluate(() => window.entrybox.tones.map((t) => t.hz)), [100, 0]);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the HTML starts the one fetch of the WebAssembly, which the script takes up', async () => {
+  // A preload the script did not take up would show as a second request, made by the script.
+  const requests = [];
+  const {page, errors} = await openLive(web.browser, pageUrl(web.server), {beforeLoad: (page) => {
+    page.on('request', (request) => requests.push(request));
+  }});
+  try {
+    const wasm = requests.filter((request) => request.url().endsWith('/entrybox.wasm'));
+    assert.deepEqual(wasm.map((request) => request.initiator()?.type), ['parser']);
+    assert.deepEqual(errors, []);
   } finally {
     await page.close();
   }

@@ -84,17 +84,20 @@ test('a replay says it is one while it runs, and plays no key of the page\'s', a
 });
 
 // A recording of 1,500 lines: too long for the server in a query, which then says where it
-// goes instead, and played whole from the fragment.
+// goes instead (on a first visit, in a browser context of its own: once the page's service
+// worker keeps it, the page comes from there whatever its address), and played whole from the
+// fragment.
 test('a script too long for a query: a clear line, and the fragment plays it', async () => {
   const script = 'wait 0\ntype a\n' + 'wait 1\n'.repeat(1500) + 'key Enter\nwait 300\nkey Esc\n';
-  const page = await web.browser.newPage();
+  const context = await web.browser.createBrowserContext();
   try {
+    const page = await context.newPage();
     const answer = await page.goto(replayUrl(web.server, script, '?'));
     assert.equal(answer.status(), 431);
     assert.match(await page.$eval('#status', (e) => e.textContent),
                  /^entrybox: this address is too long for the server; a long script goes after # /);
   } finally {
-    await page.close();
+    await context.close();
   }
   await expectReplayIsTheRunners(script, '#', 0, 1500);
 });

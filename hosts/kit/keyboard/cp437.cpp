@@ -1,4 +1,4 @@
-// Code page 437's typeable characters and a strict UTF-8 decoder.
+// Code page 437's typeable characters both ways, a strict UTF-8 decoder and its encoder.
 #include "hosts/kit/keyboard/cp437.h"
 
 #include <cstddef>
@@ -28,6 +28,30 @@ std::optional<uint8_t> Cp437FromUnicode(char32_t c) {
   const size_t at = kUpperHalf.find(c);
   if (at == std::u32string_view::npos) return std::nullopt;
   return static_cast<uint8_t>(128 + at);
+}
+
+char32_t UnicodeFromCp437(uint8_t code) {
+  if (code >= 32 && code <= 126) return code;
+  if (code >= 128) return kUpperHalf[code - 128];
+  return kReplacement;
+}
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 std::vector<char32_t> DecodeUtf8(std::string_view text) {

@@ -13,6 +13,7 @@ bool DeliverKey(const KeyAction& action) {
       return true;
     case KeyAction::Kind::kToggleFullscreen:
     case KeyAction::Kind::kPrintScreen:
+    case KeyAction::Kind::kPaste:
       break;
   }
   return false;

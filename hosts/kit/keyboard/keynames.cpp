@@ -49,6 +49,23 @@ constexpr auto kWordKeys = std::to_array<WordKey>({
     {"PrintScreen", hid::kPrintScreen, 0},
 });
 
+// Other names people give the same keys: the browser's key values, X's key symbols and the
+// usual abbreviations. A name is read through them; recordings write the names above.
+constexpr auto kOtherNames = std::to_array<std::pair<std::string_view, std::string_view>>({
+    {"Escape", "Esc"},
+    {"Return", "Enter"},
+    {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},
+    {"Ins", "Insert"},
+    {"Del", "Delete"},
+    {"Pause", "Break"},
+    {"Print", "PrintScreen"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+});
+
 // The keys known by their character, in the order names are looked for.
 constexpr std::string_view kCharacterKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-=[]\\;'`,./";
 
@@ -56,6 +73,7 @@ constexpr std::string_view kCharacterKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678
 constexpr auto kModifiers = std::to_array<std::pair<std::string_view, uint16_t>>({
     {"Shift", kModLeftShift},
     {"Ctrl", kModLeftCtrl},
+    {"Control", kModLeftCtrl},
     {"Alt", kModLeftAlt},
 });
 
@@ -78,6 +96,9 @@ struct PhysicalKey {
 };
 
 std::optional<PhysicalKey> KeyNamed(std::string_view name) {
+  for (const auto& [other, named] : kOtherNames) {
+    if (EqualsIgnoringCase(other, name)) name = named;
+  }
   for (const WordKey& key : kWordKeys) {
     if (EqualsIgnoringCase(key.name, name)) return PhysicalKey{key.usage, key.us};
   }

@@ -17,7 +17,8 @@
 // Names and modifiers are case-insensitive; the keys are Enter, Esc, Backspace, Tab, Space,
 // Left, Right, Up, Down, Home, End, PgUp, PgDn, Insert, Delete, F1..F12, Break (the Pause key),
 // PrintScreen, and each typing key by its unshifted US character (A..Z, 0..9, - = [ ] \ ; ' `
-// , . /).
+// , . /); also by the names browsers and X give them (Escape, Return, PageUp, PageDown, Ins,
+// Del, Pause, Print, ArrowLeft, ArrowRight, ArrowUp, ArrowDown), with Control- for Ctrl-.
 std::optional<std::vector<KeyAction>> KeyActionsForName(std::string_view name);
 
 // The simplest name whose key press enters exactly Key ("Enter", "Ctrl-C", "Shift-3"): a key

@@ -280,6 +280,11 @@ std::vector<KeyAction> PcKeyboard::Press(const KeyEvent& key, bool repeat) {
     if (repeat) return {};
     return {KeyAction{KeyAction::Kind::kPrintScreen, {}}};
   }
+  // Shift+Insert is the desktop's paste: the host types the clipboard's text.
+  if (sc == hid::kInsert && shift && !ctrl && !alt) {
+    if (repeat) return {};
+    return {KeyAction{KeyAction::Kind::kPaste, {}}};
+  }
   if ((sc == hid::kEnter || sc == hid::kKeypadEnter) && alt) {
     if (repeat) return {};
     return {KeyAction{KeyAction::Kind::kToggleFullscreen, {}}};

@@ -26,6 +26,21 @@ size_t Held(const fs::path& folder) {
   return held;
 }
 
+// Why the data files cannot be looked for in Folder, or "" when they can: it is not there, is
+// no folder, or the system refuses a look (no permission, a loop of symbolic links).
+std::string Trouble(const fs::path& folder) {
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (status.type() == fs::file_type::not_found) return "no such folder";
+  if (error) return error.message();
+  if (!fs::is_directory(status)) return "not a folder";
+  for (const char* name : kDataFiles) {
+    if (fs::status(folder / name, error).type() == fs::file_type::not_found) continue;
+    if (error) return error.message();
+  }
+  return "";
+}
+
 fs::path Normal(const fs::path& folder, const fs::path& base) {
   return (folder.is_absolute() ? folder : base / folder).lexically_normal();
 }
@@ -39,6 +54,7 @@ DataFolder ChooseDataFolder(const DataPlaces& places) {
     const fs::path normal = Normal(folder, places.current);
     if (std::find(chosen.tried.begin(), chosen.tried.end(), normal) == chosen.tried.end()) {
       chosen.tried.push_back(normal);
+      chosen.trouble.push_back(Trouble(normal));
     }
     return Held(normal);
   };
@@ -73,11 +89,14 @@ std::string MissingDataLine(const DataFolder& folder) {
   for (size_t i = 0; i < folder.tried.size(); ++i) {
     if (i) line += ", ";
     line += folder.tried[i].string();
+    if (i < folder.trouble.size() && !folder.trouble[i].empty()) {
+      line += " (" + folder.trouble[i] + ")";
+    }
   }
   return line;
 }
 
-std::string EnterDataFolder(const std::string& program, const std::string& option) {
+DataFolder EnterDataFolder(const std::string& program, const std::string& option) {
   DataPlaces places;
   places.option = option;
   if (const char* value = std::getenv(kDataFolderVariable)) places.environment = value;
@@ -90,7 +109,7 @@ std::string EnterDataFolder(const std::string& program, const std::string& optio
   SetDosDirectory(chosen.current ? std::string() : chosen.folder.string());
   const std::string line = MissingDataLine(chosen);
   if (!line.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
-  return line;
+  return chosen;
 }
 
 Option DataFolderOption(std::string& dir) {
@@ -99,5 +118,5 @@ Option DataFolderOption(std::string& dir) {
           "without it: $ENTRYBOX_DIR, else the current directory if it holds\n"
           "either file, else the program's own folder if it holds both, else\n"
           "../share/entrybox from there, else the current directory",
-          StoreIn(dir)};
+          StoreName(dir, "--dir needs a folder name")};
 }

@@ -35,6 +35,7 @@ struct DataFolder {
   std::filesystem::path folder;              // absolute and lexically normal
   bool current = false;                      // folder is the host's current directory
   std::vector<std::filesystem::path> tried;  // the folders looked at, in order
+  std::vector<std::string> trouble;          // for each, why it could not be looked in, or ""
   std::vector<std::string> missing;          // the data files the folder lacks
 };
 
@@ -42,11 +43,12 @@ struct DataFolder {
 DataFolder ChooseDataFolder(const DataPlaces& places);
 
 // The line that tells what is missing ("LITT.CHR not found in: /a"), without the program's
-// name; empty when Folder holds both files.
+// name, each folder that could not be looked in with the reason ("/a (not a folder)"); empty
+// when Folder holds both files.
 std::string MissingDataLine(const DataFolder& folder);
 
 // What a host does before it runs the program: chooses the folder from --dir (Option), the
 // environment, the current directory and the executable's place, makes it the DOS current
 // directory, and writes MissingDataLine after "PROGRAM: " on standard error when it is not
-// empty. Returns that line (empty when nothing is missing).
-std::string EnterDataFolder(const std::string& program, const std::string& option);
+// empty. Returns the choice.
+DataFolder EnterDataFolder(const std::string& program, const std::string& option);

@@ -2,6 +2,7 @@
 #include "hosts/kit/options/options.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -107,6 +108,9 @@ std::optional<int> ReadCommandLine(const CommandLine& line, int argc, const char
     return line.operand(arg);
   };
   bool optionsEnd = false;
+  // The value each option with one was given, so that a second one is refused rather than
+  // silently taking its place.
+  std::map<std::string, std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -138,6 +142,13 @@ std::optional<int> ReadCommandLine(const CommandLine& line, int argc, const char
       value = argv[++i];
     } else {
       return refuse(name + " needs a value (" + option->value + ")");
+    }
+    if (!option->value.empty()) {
+      const auto [earlier, first] = given.emplace(name, value);
+      if (!first) {
+        return refuse(name + " is given twice ('" + earlier->second + "' and '" + value +
+                      "'); it takes one " + option->value);
+      }
     }
     if (const auto error = option->take(value)) return refuse(*error);
   }

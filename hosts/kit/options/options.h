@@ -69,6 +69,7 @@ std::string HelpText(const CommandLine& line);
 // Reads Argv (Argc entries, the program's name first). Nothing when the program should go on;
 // else the status to exit with: 0 after --help or --version (written to Out), 2 after a
 // refusal (one line naming the fault and the usage line written to Err). --name=value is the
-// same as --name value; after "--" every argument is an operand; "-" alone is an operand.
+// same as --name value; an option with a value is given at most once (a flag may be repeated);
+// after "--" every argument is an operand; "-" alone is an operand.
 std::optional<int> ReadCommandLine(const CommandLine& line, int argc, const char* const* argv,
                                    std::ostream& out, std::ostream& err);

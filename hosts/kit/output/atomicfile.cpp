@@ -1,5 +1,6 @@
-// Atomic output files: mkstemp beside the target, write everything, rename; and the folders
-// a new file goes into.
+// Atomic output files: the bytes written to a file with no name yet (O_TMPFILE) or to a hidden
+// temporary file beside the target, then put in place with rename; pipes and devices written in
+// place without waiting for a reader; and the folders a new file goes into.
 #include "hosts/kit/output/atomicfile.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "hosts/kit/output/leftovers.h"
+
 namespace {
 
 // The folder part of Path with its slash ("" for a bare file name).
@@ -23,6 +26,52 @@ std::string FolderOf(const std::string& path) {
 
 // Bytes gathered before a write.
 constexpr size_t kBufferBytes = 65536;
+
+// What a target that is no file is told with: a pipe without a reader would make the open wait
+// for one, so it is opened without waiting, and refused when nothing reads it.
+constexpr const char* kNoReader = "it is a pipe that nothing reads from";
+
+// Opens the existing non-regular Path (a pipe, a terminal, a device) to be written in place:
+// without waiting for a pipe's reader, then for blocking writes, as to any file; -1 with Reason.
+int OpenInPlace(const std::string& path, const struct stat& target, std::string& reason) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    reason = errno == ENXIO && S_ISFIFO(target.st_mode) ? kNoReader : std::strerror(errno);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    reason = std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A file with no name in Folder ("" for the current one), to be linked in when it is whole, so
+// that nothing is left however the process ends; -1 where the file system or the system cannot
+// do that (no O_TMPFILE, or no /proc to link it through), and then errno says whether the folder
+// itself is at fault (ENOENT, ENOTDIR, EACCES, ...) rather than the system.
+int OpenUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd =
+      open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  if (access(link.c_str(), F_OK) == 0) return fd;
+  close(fd);
+  errno = EOPNOTSUPP;
+#else
+  (void)folder;
+  errno = EOPNOTSUPP;
+#endif
+  return -1;
+}
+
+// Whether an OpenUnnamed that failed with Error leaves the named temporary file to try.
+bool SystemCannotUnname(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
 
 }  // namespace
 
@@ -48,22 +97,41 @@ bool AtomicFile::Open(const std::string& path, std::string& reason) {
   Abandon();
   path_ = path;
   error_ = 0;
+  if (!path.empty() && path.back() == '/') {
+    reason = "the name ends with '/', so it names a folder, not a file";
+    return false;
+  }
   // A target that exists and is no regular file (a terminal, a pipe, /dev/null) is written in
   // place: replacing it would turn a device into a file.
   struct stat target {};
-  if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-    fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  } else {
-    std::string name = FolderOf(path) + ".entrybox-XXXXXX";
-    std::vector<char> temp(name.begin(), name.end());
-    temp.push_back('\0');
-    fd_ = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd_ >= 0) temp_ = temp.data();
+  const bool exists = stat(path.c_str(), &target) == 0;
+  if (exists && S_ISDIR(target.st_mode)) {
+    reason = std::strerror(EISDIR);
+    return false;
   }
+  if (exists && !S_ISREG(target.st_mode)) {
+    fd_ = OpenInPlace(path, target, reason);
+    return fd_ >= 0;
+  }
+  fd_ = OpenUnnamed(FolderOf(path));
+  if (fd_ >= 0) {
+    unnamed_ = true;
+    return true;
+  }
+  if (!SystemCannotUnname(errno)) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  std::string name = FolderOf(path) + ".entrybox-XXXXXX";
+  std::vector<char> temp(name.begin(), name.end());
+  temp.push_back('\0');
+  fd_ = mkostemp(temp.data(), O_CLOEXEC);
   if (fd_ < 0) {
     reason = std::strerror(errno);
     return false;
   }
+  temp_ = temp.data();
+  note_ = NoteTemporary(temp_);
   return true;
 }
 
@@ -89,7 +157,8 @@ bool AtomicFile::Finish(std::string& reason) {
     return false;
   }
   if (Flush() && !temp_.empty()) {
-    // A new file gets the permissions any file made here would get (mkstemp makes it 0600).
+    // A new file gets the permissions any file made here would get (mkstemp makes it 0600; an
+    // unnamed file was made with them).
     const mode_t mask = umask(0);
     umask(mask);
     if (fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
@@ -97,7 +166,28 @@ bool AtomicFile::Finish(std::string& reason) {
   return true;
 }
 
+void AtomicFile::Link() {
+  if (error_ != 0 || !unnamed_) return;
+  // A name of this process's own beside the target, then renamed over it like any temporary
+  // file: a link cannot replace a file that is there.
+  static unsigned counter = 0;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name =
+        FolderOf(path_) + ".entrybox-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_ = name;
+      note_ = NoteTemporary(temp_);
+      unnamed_ = false;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  error_ = errno;
+}
+
 void AtomicFile::Rename() {
+  Link();
   if (error_ == 0 && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) {
     error_ = errno;
   }
@@ -110,13 +200,20 @@ bool AtomicFile::Failed(std::string& reason) {
   return true;
 }
 
+void AtomicFile::Placed() {
+  temp_.clear();
+  ForgetTemporary(note_);
+  note_ = -1;
+}
+
 bool AtomicFile::Commit(std::string& reason) {
   if (!Finish(reason)) return false;
+  // The name comes before the close: an unnamed file is linked in through its descriptor.
+  Rename();
   if (close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
-  Rename();
   if (Failed(reason)) return false;
-  temp_.clear();
+  Placed();
   return true;
 }
 
@@ -126,7 +223,7 @@ int AtomicFile::CommitForAppending(std::string& reason) {
   if (error_ == 0 && (flags < 0 || fcntl(fd_, F_SETFL, flags | O_APPEND) != 0)) error_ = errno;
   Rename();
   if (Failed(reason)) return -1;
-  temp_.clear();
+  Placed();
   const int fd = fd_;
   fd_ = -1;
   return fd;
@@ -136,7 +233,10 @@ void AtomicFile::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
+  ForgetTemporary(note_);
+  note_ = -1;
   temp_.clear();
+  unnamed_ = false;
   buffer_.clear();
 }
 

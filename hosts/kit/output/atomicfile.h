@@ -1,6 +1,11 @@
-// Output files written whole or not at all: the bytes go to a temporary file in the same
-// folder, which is renamed over the target only once everything is written. A target that is
-// a device or a pipe (/dev/stdout, /dev/null) is written in place instead.
+// Output files written whole or not at all: the bytes go to a file in the same folder that has
+// no name yet (where the file system can hold one: Linux's O_TMPFILE) or else a hidden
+// temporary one (.entrybox-XXXXXX), which is renamed over the target only once everything is
+// written; so a process stopped or killed meanwhile leaves nothing, and a hidden temporary file
+// of a catchable signal's stop is removed by the handlers of leftovers.h. A target that is a
+// device or a pipe (/dev/stdout, /dev/null) is written in place instead, opened without
+// waiting: a pipe that nothing reads is refused rather than waited on. A target that is a
+// folder, or a name ending in '/', is refused.
 #pragma once
 
 #include <cstdint>
@@ -48,13 +53,19 @@ class AtomicFile {
   bool Flush();
   // Flushes and gives a new file its permissions; false, with Reason, when it was never opened.
   bool Finish(std::string& reason);
+  // Gives an unnamed file a temporary name beside the target, for Rename.
+  void Link();
   // Renames the temporary file over Path, unless a step failed.
   void Rename();
+  // The file is in place: nothing is left to remove.
+  void Placed();
   // True, with Reason, when a step failed; the file is then dropped.
   bool Failed(std::string& reason);
   void Abandon();
 
-  std::string path_, temp_;  // the target, and the temporary file ("" when written in place)
+  std::string path_, temp_;  // the target, and the temporary file ("" when unnamed or in place)
+  bool unnamed_ = false;     // the file has no name yet
+  int note_ = -1;            // the temporary file's note for the signal handlers (leftovers.h)
   int fd_ = -1;
   int error_ = 0;  // the first failure's errno
   std::vector<uint8_t> buffer_;

@@ -33,8 +33,3 @@ FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool 
 void ScaleFrame(const ScreenView& screen, FrameBox box, FramePlacement place,
                 const std::array<uint32_t, 16>& colours, uint32_t* out, int outWidth, int outHeight,
                 int outPitch);
-
-// Whether ScaleFrame may take the processor's wide (AVX2) paths where it has them; on unless
-// turned off. The plain paths give the same pixels, and the tests check that by turning the
-// wide ones off.
-void AllowWideFrameScaling(bool allow);

@@ -75,6 +75,24 @@ Millis ParseMillis(std::string_view command, std::string_view arg) {
 
 using Totals = ScriptLines::Totals;
 
+// What is wrong with a snap's path, if anything: it is a file's name inside the snap folder,
+// so it starts with no '/', takes no step up with "..", and does not end at a folder.
+std::optional<std::string> SnapPathFault(std::string_view path) {
+  if (path.front() == '/') {
+    return Quoting("snap takes a path inside the snap folder, not an absolute one: ", path);
+  }
+  std::string_view last;
+  for (std::string_view rest = path;;) {
+    const size_t slash = rest.find('/');
+    last = rest.substr(0, slash);
+    if (last == "..") return Quoting("snap cannot climb out of the snap folder with '..': ", path);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  if (last.empty() || last == ".") return Quoting("snap names a folder, not a file: ", path);
+  return std::nullopt;
+}
+
 // What is wrong when Totals are beyond the script's limits.
 std::optional<std::string> BeyondLimits(const Totals& totals) {
   if (totals.keys > kScriptMaxKeys) {
@@ -93,7 +111,7 @@ class LineParser {
   LineParser(int line, uint64_t& paceMicros, Totals& totals, std::vector<ScriptStep>& steps)
       : line_(line), pace_(paceMicros), totals_(totals), steps_(steps) {}
 
-  // Text: the line without its comment and trailing spaces, tabs made spaces.
+  // Text: the line without its comment and the spaces around it, tabs made spaces.
   std::optional<std::string> Parse(std::string_view text) {
     const size_t space = text.find(' ');
     const std::string_view word = text.substr(0, space);
@@ -102,7 +120,6 @@ class LineParser {
     const std::string_view textArg = hasArg ? text.substr(space + 1) : std::string_view();
     const std::string_view arg =
         textArg.substr(std::min(textArg.find_first_not_of(' '), textArg.size()));
-    if (word.empty()) return "a line must start with a command";
     if (word == "type") return Type(textArg);
     if (word == "key") return Key(arg);
     if (word == "code") return Code(hasArg, arg);
@@ -205,6 +222,7 @@ class LineParser {
 
   std::optional<std::string> Snap(std::string_view path) {
     if (path.empty()) return "snap needs a file name";
+    if (const std::optional<std::string> fault = SnapPathFault(path)) return fault;
     ScriptStep step = Step(ScriptStep::Kind::kSnap);
     step.path = std::string(path);
     steps_.push_back(std::move(step));
@@ -230,7 +248,7 @@ std::optional<std::string> CheckPrintable(std::string_view text) {
 }
 
 // The line as the commands read it: tabs made spaces, without a comment (from a '#' that starts
-// the line or follows a space) and without trailing spaces.
+// the line or follows a space) and without the spaces before and after the rest.
 std::string Cleaned(std::string_view text) {
   std::string line(text);
   for (char& c : line) {
@@ -243,6 +261,7 @@ std::string Cleaned(std::string_view text) {
     }
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
+  line.erase(0, line.find_first_not_of(' '));
   return line;
 }
 
@@ -257,7 +276,7 @@ std::optional<ScriptError> ScriptLines::Add(std::string_view text, std::vector<S
   }
   if (!fault) fault = CheckPrintable(text);
   const std::string cleaned = fault ? std::string() : Cleaned(text);
-  if (!fault && cleaned.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  if (!fault && cleaned.empty()) return std::nullopt;
   const size_t before = steps.size();
   if (!fault) fault = LineParser(line_, pace_, totals_, steps).Parse(cleaned);
   if (!fault) fault = BeyondLimits(totals_);

@@ -8,12 +8,13 @@
 //   code N [SCAN]    a raw buffer entry, both 0..255 in decimal (SCAN defaults to 0)
 //   wait MS          let MS milliseconds pass (up to 3 decimals, at most 1e9)
 //   pace MS          from here on, MS milliseconds between the keys of each type command
-//   snap FILE        save the screen as a PNG file
+//   snap FILE        save the screen as a PNG file, FILE a path inside the snap folder: not
+//                    absolute, no "..", not ending at a folder (the host writes it there)
 //
 // A tab counts as a space. A '#' that starts a line or follows a space starts a comment, which
-// runs to the end of the line; trailing spaces are dropped, and so are lines left blank. A "\r"
-// before the line break is dropped too. Every byte, comments included, is printable ASCII or a
-// tab.
+// runs to the end of the line; spaces before and after a line's command are dropped, and so are
+// lines left blank. A "\r" before the line break is dropped too. Every byte, comments included,
+// is printable ASCII or a tab.
 #pragma once
 
 #include <sys/types.h>
@@ -33,7 +34,7 @@ struct ScriptStep {
   int line = 0;                                    // 1-based line it came from
   uint8_t code = 0, scan = 0;                      // kKey: the BIOS buffer entry
   uint64_t micros = 0;                             // kWait: time to let pass
-  std::string path;                                // kSnap: the PNG file to write
+  std::string path;                                // kSnap: the PNG file, in the snap folder
 };
 
 // What is wrong with a script, and where.
