@@ -6,6 +6,7 @@
 // type-ahead buffer has room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -525,6 +526,55 @@ TEST(KeyNames, NamedKeys) {
        {"", "F0", "F13", "Enter ", "Escapes", "Page", "Arrow", "!", "ab", "Ctrl", "Ctrl-", "-Ctrl",
         "Control", "Shift-Shift-A", "Ctrl-Control-A", "Win-A"}) {
     EXPECT_FALSE(KeyActionsForName(name)) << name;
+  }
+}
+
+// The lists of names the help and the manual page are made from: every key's own name enters
+// something and none is given twice; every other name of a key or a modifier enters what the
+// own name does, alone and with each modifier; and every name a recording writes is made of
+// them.
+TEST(KeyNames, TheListsOfNamesAreTheNamesTheKeysAreKnownBy) {
+  const auto same = [](const std::string& a, const std::string& b) {
+    const auto left = KeyActionsForName(a), right = KeyActionsForName(b);
+    if (!left || !right || left->size() != right->size()) return false;
+    for (size_t i = 0; i < left->size(); ++i) {
+      const KeyAction &l = (*left)[i], &r = (*right)[i];
+      if (l.kind != r.kind || l.key.code != r.key.code || l.key.scan != r.key.scan) return false;
+    }
+    return true;
+  };
+  const std::vector<std::string> names = KeyNames();
+  EXPECT_EQ(names.size(), 29u + 26u + 10u + 11u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(KeyActionsForName(names[i])) << names[i];
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+  }
+  const auto others = OtherKeyNames();
+  EXPECT_GE(others.size(), 12u);
+  for (const auto& [other, own] : others) {
+    EXPECT_NE(std::find(names.begin(), names.end(), own), names.end()) << own;
+    for (const char* modifier : {"", "Shift-", "Ctrl-", "Alt-"}) {
+      EXPECT_TRUE(same(modifier + other, modifier + own)) << modifier << other;
+    }
+  }
+  const auto modifiers = ModifierNames();
+  EXPECT_EQ(modifiers.size(), 4u);
+  for (const auto& [modifier, own] : modifiers) {
+    for (const char* key : {"C", "Enter", "F5", "Up"}) {
+      EXPECT_TRUE(same(modifier + "-" + key, own + "-" + key)) << modifier << "-" << key;
+    }
+  }
+  EXPECT_NE(std::find(modifiers.begin(), modifiers.end(),
+                      std::pair<std::string, std::string>("Control", "Ctrl")),
+            modifiers.end());
+  for (int entry = 0; entry < 65536; ++entry) {
+    std::string name = KeyNameFor({static_cast<uint8_t>(entry >> 8), static_cast<uint8_t>(entry)});
+    if (name.empty()) continue;
+    for (const auto& [modifier, own] : modifiers) {
+      if (name.starts_with(own + "-") && name.size() > own.size() + 1)
+        name.erase(0, own.size() + 1);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
 }
 

@@ -2,6 +2,7 @@
 // which a fresh PcKeyboard then sees go down (with the text the US layout types for it).
 #include "hosts/kit/keyboard/keynames.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <utility>
@@ -154,9 +155,7 @@ std::string KeyNameFor(PcKey key) {
   // Every name with at most one modifier, by the entry it alone enters; the first name found
   // for an entry is kept.
   static const std::map<uint16_t, std::string> kNames = [] {
-    std::vector<std::string> bases;
-    for (const WordKey& word : kWordKeys) bases.emplace_back(word.name);
-    for (char c : kCharacterKeys) bases.emplace_back(1, c);
+    const std::vector<std::string> bases = KeyNames();
     std::map<uint16_t, std::string> names;
     for (const std::string_view prefix : {"", "Shift-", "Ctrl-", "Alt-"}) {
       for (const std::string& base : bases) {
@@ -171,4 +170,29 @@ std::string KeyNameFor(PcKey key) {
   }();
   const auto it = kNames.find(Combined(key));
   return it == kNames.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> KeyNames() {
+  std::vector<std::string> names;
+  for (const WordKey& word : kWordKeys) names.emplace_back(word.name);
+  for (char c : kCharacterKeys) names.emplace_back(1, c);
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> OtherKeyNames() {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& [other, named] : kOtherNames) names.emplace_back(other, named);
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> ModifierNames() {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& [word, bit] : kModifiers) {
+    // A modifier's own name is the first one of its bit.
+    const auto own =
+        std::find_if(kModifiers.begin(), kModifiers.end(),
+                     [bit = bit](const auto& modifier) { return modifier.second == bit; });
+    names.emplace_back(word, own->first);
+  }
+  return names;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hosts/kit/keyboard/keyaction.h"
@@ -24,3 +25,15 @@ std::optional<std::vector<KeyAction>> KeyActionsForName(std::string_view name);
 // The simplest name whose key press enters exactly Key ("Enter", "Ctrl-C", "Shift-3"): a key
 // alone before one with Shift, then Ctrl, then Alt; empty when no name enters it.
 std::string KeyNameFor(PcKey key);
+
+// The keys' own names, the ones KeyNameFor gives: the keys known by a word ("Enter", "F1",
+// "PrintScreen") in the order of the keyboard's rows, then the typing keys by their unshifted
+// US character ("A" to "Z", "0" to "9", "-", ...).
+std::vector<std::string> KeyNames();
+
+// The other names a key may be given (the browser's and X's: "Escape", "Return"), each with
+// the key's own name.
+std::vector<std::pair<std::string, std::string>> OtherKeyNames();
+
+// The modifiers a name may start with, each with its own name ("Control" is "Ctrl").
+std::vector<std::pair<std::string, std::string>> ModifierNames();
