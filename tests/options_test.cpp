@@ -1,5 +1,6 @@
-// Tests of the hosts' command line: the table-driven parser on a small table of its own, and
-// both programs' --version, --help and refusals as separate processes.
+// Tests of the hosts' command line: the table-driven parser on a small table of its own, the
+// manual page's parts made from it, and both programs' --version, --help, --manual-roff and
+// refusals as separate processes.
 #include "hosts/kit/options/options.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/kit/options/manual.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/process.h"
 
@@ -27,7 +29,7 @@ CommandLine Table(Seen& seen) {
   line.program = "prog";
   line.operands = "[NAME]...";
   line.summary = "Does a thing.";
-  line.epilogue = "Exit status: 0.\n";
+  line.sections = {{"EXIT_STATUS", "Exit status:", "", {{"0", "done"}, {"2", "a bad line"}}}};
   line.options = {
       {"--loud", "", "say more",
        [&](const std::string&) -> std::optional<std::string> {
@@ -202,7 +204,9 @@ TEST(CommandLineTest, HelpListsEveryOptionAndStopsReading) {
             "  -h, --help            show this help and exit\n"
             "  --version             show the program's name and version and exit\n"
             "\n"
-            "Exit status: 0.\n");
+            "Exit status:\n"
+            "  0                     done\n"
+            "  2                     a bad line\n");
   EXPECT_EQ(Parse({"-h"}).out, parsed.out);
 }
 
@@ -210,6 +214,118 @@ TEST(CommandLineTest, VersionIsTheProjectsVersion) {
   const Parsed parsed = Parse({"--version", "--bogus"});
   EXPECT_EQ(parsed.exit, 0);
   EXPECT_EQ(parsed.out, "prog " ENTRYBOX_PROJECT_VERSION "\n");
+}
+
+// Text reaches the formatter as text: what roff would read as an escape or a request is
+// escaped, a hyphen is one (and stays one when the page is copied), a character beyond ASCII is
+// named by its code point, and a line break is a space in the filled text.
+TEST(ManualRoff, TextIsEscapedForTheFormatter) {
+  const std::pair<std::string, std::string> kCases[] = {
+      {"plain words", "plain words"},
+      {"--trace -", "\\-\\-trace \\-"},
+      {"Ctrl-C", "Ctrl\\-C"},
+      {"a \\ b", "a \\e b"},
+      {"\\fB", "\\efB"},
+      {"two\nlines", "two lines"},
+      {"caf\xC3\xA9 \xC3\xBC", "caf\\[u00E9] \\[u00FC]"},
+      {"\xE2\x82\xAC 5", "\\[u20AC] 5"},
+      {"\xF0\x9F\x98\x80", "\\[u1F600]"},
+  };
+  for (const auto& [text, roff] : kCases) EXPECT_EQ(RoffText(text), roff) << text;
+}
+
+// The parts of the page, each after the line naming it: the synopsis from the options and the
+// operands, each option's help as a sentence (its lines joined) with what the manual adds, the
+// built-in options, the rules of the parser, and each section with its items or its table; a
+// line of text that starts with what roff reads as a request is kept text.
+TEST(ManualRoff, TheTableMakesTheSynopsisOptionsAndSections) {
+  Seen seen;
+  CommandLine line = Table(seen);
+  line.options[1].manual = "A second\nline.\n\nAnd a paragraph.";
+  line.sections.push_back({"MORE", "More:", "lower start", {{"code N [SCAN]", ".dot first"}}});
+  line.sections.push_back({"TABLE", "", "", {}, {{"k", "value"}, {"'", "1"}, {".", "22"}}});
+  const std::string roff = ManualRoff(line);
+  const std::string kParts[] = {
+      "@SYNOPSIS@\n"
+      ".B prog\n"
+      ".RB [ \\-\\-loud ]\n"
+      ".RB [ \\-\\-size\n"
+      ".IR N ]\n"
+      ".RI [ NAME ]...\n"
+      ".br\n"
+      ".B prog\n"
+      ".BR \\-\\-help \" | \" \\-\\-version\n",
+      "@OPTIONS@\n"
+      ".TP\n"
+      "\\fB\\-\\-loud\\fR\n"
+      "Say more.\n"
+      ".TP\n"
+      "\\fB\\-\\-size\\fR \\fIN\\fR\n"
+      "How big in whole units. A second line.\n"
+      ".IP\n"
+      "And a paragraph.\n"
+      ".TP\n"
+      "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
+      "Show this help and exit.\n"
+      ".TP\n"
+      "\\fB\\-\\-version\\fR\n"
+      "Show the program's name and version and exit.\n"
+      ".PP\n"
+      "An option's value may also follow an equals sign (\\-\\-size=N); an option with a value is "
+      "given at most once, a second one is refused rather than taken in place of the first. "
+      "After \\-\\- every argument is taken as NAME, even one that starts with \\-. Anything "
+      "the command line cannot take ends prog with one line naming it, the usage line and exit "
+      "status 2.\n",
+      "@EXIT_STATUS@\n"
+      ".TP\n"
+      "\\fB0\\fR\n"
+      "Done.\n"
+      ".TP\n"
+      "\\fB2\\fR\n"
+      "A bad line.\n",
+      "@MORE@\n"
+      ".PP\n"
+      "Lower start\n"
+      ".TP\n"
+      "\\fBcode\\fR \\fIN\\fR [\\fISCAN\\fR]\n"
+      "\\&.dot first.\n",
+      "@TABLE@\n"
+      ".PP\n"
+      ".nf\n"
+      ".ta 3n\n"
+      "\\fBk\\fR\t\\fBvalue\\fR\n"
+      "\\&'\t1\n"
+      "\\&.\t22\n"
+      ".fi\n"
+      ".DT\n",
+  };
+  std::string whole;
+  for (const std::string& part : kParts) whole += part;
+  EXPECT_EQ(roff, whole);
+  // The table is the manual page's alone; the other section is in the help as well.
+  const std::string help = HelpText(line);
+  EXPECT_NE(help.find("\nMore: lower start\n  code N [SCAN]         .dot first\n"),
+            std::string::npos)
+      << help;
+  EXPECT_EQ(help.find("value"), std::string::npos) << help;
+}
+
+// The help's texts are wrapped at spaces to its width, keeping the lines they break themselves.
+TEST(CommandLineTest, HelpTextsAreWrappedToTheirWidth) {
+  EXPECT_EQ(WrapText("one two three four", 9),
+            (std::vector<std::string>{"one two", "three", "four"}));
+  EXPECT_EQ(WrapText("kept\nbreak here", 20), (std::vector<std::string>{"kept", "break here"}));
+  EXPECT_EQ(WrapText("a unbreakably-long-word b", 6),
+            (std::vector<std::string>{"a", "unbreakably-long-word", "b"}));
+  EXPECT_EQ(WrapText("", 10), std::vector<std::string>{""});
+  Seen seen;
+  CommandLine line = Table(seen);
+  line.options[0].help = std::string(100, 'x') + " " + std::string(40, 'y') + " z";
+  const std::string help = HelpText(line);
+  EXPECT_NE(help.find("  --loud                " + std::string(100, 'x') + "\n" +
+                      std::string(24, ' ') + std::string(40, 'y') + " z\n"),
+            std::string::npos)
+      << help;
 }
 
 // ---- Both programs, as processes ----------------------------------------------------------
@@ -223,6 +339,7 @@ Ran Start(const std::string& program, const std::vector<std::string>& args) {
 struct ProgramCase {
   const char* program;
   std::vector<std::string> helpMentions;  // besides the usage line and --version
+  std::vector<std::string> manualParts;   // what --manual-roff writes after the options
   std::vector<std::string> stray;         // arguments of which the last is one too many
   const char* strayNamed;
 };
@@ -245,9 +362,30 @@ TEST_P(ProgramsTest, VersionHelpAndRefusals) {
   const Ran help = Start(c.program, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
-  for (const std::string& mention : c.helpMentions) {
-    EXPECT_NE(help.out.find(mention), std::string::npos) << mention;
+  // The mentions as the help says them, wherever its lines break.
+  std::string flowing;
+  for (const char ch : help.out) {
+    if (ch != ' ' && ch != '\n') {
+      flowing += ch;
+    } else if (!flowing.empty() && flowing.back() != ' ') {
+      flowing += ' ';
+    }
   }
+  for (const std::string& mention : c.helpMentions) {
+    EXPECT_NE(flowing.find(mention), std::string::npos) << mention;
+  }
+
+  const Ran manual = Start(c.program, {"--manual-roff"});
+  EXPECT_EQ(manual.status, 0);
+  EXPECT_EQ(manual.err, "");
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < manual.out.size(); at = manual.out.find('\n', at) + 1) {
+    if (manual.out[at] == '@')
+      parts.push_back(manual.out.substr(at, manual.out.find('\n', at) - at));
+  }
+  std::vector<std::string> expected = {"@SYNOPSIS@", "@OPTIONS@"};
+  expected.insert(expected.end(), c.manualParts.begin(), c.manualParts.end());
+  EXPECT_EQ(parts, expected);
 
   const Ran unknown = Start(c.program, {"--bogus"});
   EXPECT_EQ(unknown.status, 2);
@@ -266,12 +404,14 @@ INSTANTIATE_TEST_SUITE_P(
     Hosts, ProgramsTest,
     testing::Values(ProgramCase{"entrybox",
                                 {"Alt+Enter", "Ctrl+Pause", "Exit status", "255"},
+                                {"@KEYS@", "@EXIT_STATUS@"},
                                 {"extra"},
                                 "'extra'"},
                     ProgramCase{"entrybox-play",
                                 {"--trace FILE", "--final FILE.png", "--heap BYTES", "type TEXT",
                                  "key NAME", "code N", "wait MS", "snap FILE.png", "124",
-                                 "--shots DIR", "keys before the\nfirst wait are flushed"},
+                                 "--shots DIR", "keys before the first wait are flushed"},
+                                {"@SCRIPT_COMMANDS@", "@KEY_TABLE@", "@EXIT_STATUS@"},
                                 {"a.play", "b.play"},
                                 "'b.play'"}),
     [](const testing::TestParamInfo<ProgramCase>& info) {

@@ -1,7 +1,7 @@
 // Tests of the script parser: every command, keys with modifiers, pace, the faults it names with
 // their lines, comments, spacing, blank lines and line ends; the reader that parses a file as
-// it reads it, against the whole parse; and the player's end of a script, with the demo on the
-// runner's clock.
+// it reads it, against the whole parse; the player's end of a script, with the demo on the
+// runner's clock; and the language's help against what the parser takes.
 #include "hosts/kit/script/script.h"
 
 #include <fcntl.h>
@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "demo/demo.h"
+#include "hosts/kit/keyboard/keynames.h"
 #include "hosts/kit/keyboard/pckeys.h"
+#include "hosts/kit/script/scripthelp.h"
 #include "hosts/kit/script/scriptplayer.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
@@ -466,6 +469,119 @@ TEST(ScriptPlayer, WhatIsDueAtTheLastMomentAllHappens) {
     EXPECT_EQ(run.result.trace.back().what, c.lastEvent) << c.name << "\n"
                                                          << FormatTrace(run.result.trace);
     EXPECT_EQ(run.result.trace.back().micros, c.lastMicros) << c.name;
+  }
+}
+
+// ---- The language's help ------------------------------------------------------------------
+
+// Every command the help lists is one the parser takes, with a value for each of its words.
+TEST(ScriptHelp, EveryCommandItListsIsOneTheParserTakes) {
+  const HelpSection help = ScriptCommandsHelp();
+  ASSERT_EQ(help.items.size(), 6u);
+  const std::vector<std::pair<std::string, std::string>> kValues = {
+      {"TEXT", "hi there"}, {"NAME", "Enter"}, {"N", "65"},
+      {"[SCAN]", "30"},     {"MS", "12.5"},    {"FILE.png", "a.png"}};
+  for (const HelpItem& item : help.items) {
+    std::string line = item.term;
+    for (const auto& [word, value] : kValues) {
+      const size_t at = line.find(" " + word);
+      if (at != std::string::npos) line.replace(at + 1, word.size(), value);
+    }
+    const ParsedScript parsed = ParseText(line);
+    EXPECT_FALSE(parsed.error) << line << ": " << parsed.error->message;
+  }
+}
+
+// The key names that key NAME's help lists, ranges spelled out, are the key names, all of them,
+// in their order; the other names it gives are names of keys too.
+TEST(ScriptHelp, TheKeyNamesItListsAreTheNamesTheParserTakes) {
+  const HelpSection help = ScriptCommandsHelp();
+  const auto key = std::find_if(help.items.begin(), help.items.end(),
+                                [](const HelpItem& item) { return item.term == "key NAME"; });
+  ASSERT_NE(key, help.items.end());
+  const std::string& text = key->help;
+  const size_t start = text.find("): ") + 3, punctuation = text.find(" and the punctuation keys ");
+  const size_t also = text.find("; also by the names browsers and X give some: ");
+  ASSERT_LT(start, punctuation);
+  ASSERT_LT(punctuation, also);
+
+  const std::vector<std::string> names = KeyNames();
+  std::vector<std::string> listed;
+  std::string words = text.substr(start, punctuation - start) + ", ";
+  for (size_t at = 0, comma; (comma = words.find(", ", at)) != std::string::npos; at = comma + 2) {
+    const std::string entry = words.substr(at, comma - at);
+    const size_t to = entry.find(" to ");
+    if (to == std::string::npos) {
+      listed.push_back(entry);
+      continue;
+    }
+    auto first = std::find(names.begin(), names.end(), entry.substr(0, to));
+    const auto last = std::find(names.begin(), names.end(), entry.substr(to + 4));
+    ASSERT_LT(first, last) << entry;
+    for (; first <= last; ++first) listed.push_back(*first);
+  }
+  const size_t marks = punctuation + std::string(" and the punctuation keys ").size();
+  for (size_t at = marks; at < also; at += 2) listed.push_back(text.substr(at, 1));
+  EXPECT_EQ(listed, names);
+
+  std::string others = text.substr(also + std::string("; also by the names browsers").size());
+  others = others.substr(others.find(": ") + 2);
+  others = others.substr(0, others.find(", and "));
+  for (size_t at = 0, end; at < others.size(); at = end + 2) {
+    end = std::min(others.find(", ", at), others.size());
+    const std::string name = others.substr(at, end - at);
+    EXPECT_TRUE(KeyActionsForName(name)) << name;
+  }
+  EXPECT_NE(text.find(", and Control- for Ctrl-"), std::string::npos) << text;
+}
+
+// The manual's key table gives what each name enters alone and after each modifier, and the
+// parser agrees with every cell: an entry is one key of those codes, "break" Ctrl-Break, and
+// "none" or a window's key of its own in parentheses a line the parser refuses.
+TEST(ScriptHelp, TheKeyTableShowsWhatTheParserEntersForEachName) {
+  const HelpSection table = KeyTableHelp();
+  ASSERT_TRUE(table.items.empty());
+  ASSERT_EQ(table.table.size(), KeyNames().size() + 1);
+  const std::vector<std::string> modifiers = {"", "Shift-", "Ctrl-", "Alt-"};
+  EXPECT_EQ(table.table[0], (std::vector<std::string>{"key", "alone", "Shift-", "Ctrl-", "Alt-"}));
+  const std::vector<std::vector<std::string>> kKnown = {
+      {"Enter", "0D/1C", "0D/1C", "0A/1C", "(full screen)"},
+      {"Insert", "00/52", "(paste)", "none", "none"},
+      {"Break", "none", "none", "break", "none"},
+      {"PrintScreen", "(screenshot)", "(screenshot)", "00/72", "none"},
+      {"F11", "00/85", "00/87", "00/89", "00/8B"},
+      {"A", "61/1E", "41/1E", "01/1E", "00/1E"},
+      {"2", "32/03", "40/03", "00/03", "00/79"},
+      {"6", "36/07", "5E/07", "1E/07", "00/7D"},
+      {"\\", "5C/2B", "7C/2B", "1C/2B", "none"},
+  };
+  for (const auto& known : kKnown) {
+    EXPECT_NE(std::find(table.table.begin(), table.table.end(), known), table.table.end())
+        << known[0];
+  }
+  for (size_t row = 1; row < table.table.size(); ++row) {
+    const std::vector<std::string>& cells = table.table[row];
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells[0], KeyNames()[row - 1]);
+    for (size_t column = 1; column < 5; ++column) {
+      const std::string line = "key " + modifiers[column - 1] + cells[0];
+      const ParsedScript parsed = ParseText(line);
+      unsigned code = 0, scan = 0;
+      if (std::sscanf(cells[column].c_str(), "%2X/%2X", &code, &scan) == 2) {
+        ASSERT_FALSE(parsed.error) << line;
+        ASSERT_EQ(parsed.steps.size(), 1u) << line;
+        EXPECT_EQ(parsed.steps[0].kind, Kind::kKey) << line;
+        EXPECT_EQ(parsed.steps[0].code, code) << line;
+        EXPECT_EQ(parsed.steps[0].scan, scan) << line;
+      } else if (cells[column] == "break") {
+        ASSERT_EQ(parsed.steps.size(), 1u) << line;
+        EXPECT_EQ(parsed.steps[0].kind, Kind::kBreak) << line;
+      } else {
+        EXPECT_TRUE(cells[column] == "none" || cells[column].starts_with('(')) << cells[column];
+        ASSERT_TRUE(parsed.error) << line;
+        EXPECT_NE(parsed.error->message.find("enters nothing"), std::string::npos) << line;
+      }
+    }
   }
 }
 

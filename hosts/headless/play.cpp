@@ -28,6 +28,7 @@
 #include "hosts/kit/screen/png.h"
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptedhost.h"
+#include "hosts/kit/script/scripthelp.h"
 #include "hosts/kit/script/snapfile.h"
 #include "platform/port.h"
 
@@ -40,39 +41,45 @@ constexpr int kBadUsage = kBadCommandLine;
 constexpr long kMaxHeapBytes = 999999999;
 
 constexpr const char* kSummary =
-    "Runs the entry box demonstration on a memory screen with a virtual clock, driven by\n"
-    "SCRIPT, a file of commands, or - for standard input (also without SCRIPT when standard\n"
-    "input is no terminal: echo 'wait 0' | entrybox-play). The program reads EGAVGA.BGI and\n"
-    "LITT.CHR from its data folder (--dir); the script's snaps go under the current directory\n"
+    "Runs the entry box demonstration on a memory screen with a virtual clock, driven by "
+    "SCRIPT, a file of commands, or - for standard input (also without SCRIPT when standard "
+    "input is no terminal: echo 'wait 0' | entrybox-play). The program reads EGAVGA.BGI and "
+    "LITT.CHR from its data folder (--dir); the script's snaps go under the current directory "
     "(or --shots DIR). Every output's missing folders are made.";
 
-constexpr const char* kEpilogue =
-    "Script commands, one a line, spaces before it allowed (# starts a comment at the start\n"
-    "of a line or after a space; blank lines are ignored; a tab counts as a space):\n"
-    "  type TEXT             one key for each character of TEXT (printable ASCII)\n"
-    "  key NAME              one key, with modifiers as Shift-, Ctrl-, Alt-: Enter, Esc,\n"
-    "                        Backspace, Tab, Space, Left, Right, Up, Down, Home, End, PgUp,\n"
-    "                        PgDn, Insert, Delete, F1-F12, Break, PrintScreen, A-Z, 0-9 and\n"
-    "                        the US keys' punctuation (key Ctrl-C, key Shift-Tab,\n"
-    "                        key Ctrl-Break); also by the names browsers and X give them:\n"
-    "                        Escape, Return, PageUp, PageDown, Ins, Del, Pause, Print,\n"
-    "                        ArrowLeft, ArrowRight, ArrowUp, ArrowDown, and Control- for Ctrl-\n"
-    "  code N [SCAN]         a key with character code N and scan code SCAN (0-255)\n"
-    "  wait MS               let the program run for MS ms of virtual time\n"
-    "  pace MS               MS ms between the keys of each type command from here on\n"
-    "  snap FILE.png         the screen as it is now, FILE.png a path inside the snap folder\n"
-    "                        (not absolute, no '..', not through a link that leads out of\n"
-    "                        it, not onto the script, a data file or another output)\n"
-    "The program runs only inside a wait, so a script starts with wait 0: keys before the\n"
-    "first wait are flushed by the entry box when it opens (as on DOS), and a snap before it\n"
-    "is a black screen. A script has lines of at most 4096 bytes, at most 100000 keys and at\n"
-    "most 1000000000 ms of waits in all.\n"
-    "\n"
-    "Exit status: the program's own (0 after Escape, 1 when graphics fail to start, 203 when\n"
-    "the heap is exhausted, 255 after Ctrl-Break); 124 if the script ends while the program\n"
-    "still runs; 2 for a bad option, a script that is bad or cannot be read, or an output\n"
-    "(file or standard output) that cannot be written. SIGINT, SIGTERM and SIGHUP remove the\n"
-    "outputs' temporary files and end the run by that signal.\n";
+// The exit statuses, the program's own and the runner's.
+HelpSection ExitStatusHelp() {
+  HelpSection section;
+  section.part = "EXIT_STATUS";
+  section.heading = "Exit status:";
+  section.intro = "the program's own, or the runner's 124 and 2.";
+  section.items = {
+      {"0", "after Escape"},
+      {"1", "graphics failed to start",
+       "The program wrote \"BGI Error: Graphics not initialized (use InitGraph)\" on standard "
+       "output: the driver file is missing or malformed, or the heap too small for it."},
+      {"203", "the heap was exhausted",
+       "The program wrote \"Runtime error 203 at 0000:0047.\" on standard output."},
+      {"255", "after Ctrl-Break"},
+      {"124", "the script ran out while the program still ran",
+       "One line on standard error says so."},
+      {"2",
+       "a bad option, a script that is bad or cannot be read, or an output (file or standard "
+       "output) that cannot be written",
+       "One line on standard error names the option, the script's line and what is wrong with "
+       "it, or the output and the system's reason. A script in a file is read through before the "
+       "program starts, so a bad line anywhere in it is told before the program runs; a script "
+       "from a pipe or a terminal can be read only once, and a bad line there is told when the "
+       "run reaches it (the snapshots taken before it stay; the trace and the final screen are "
+       "not written). An output onto a pipe that nothing reads from is refused at once (\"it is "
+       "a pipe that nothing reads from\"), never waited on."},
+  };
+  section.outro =
+      "SIGINT, SIGTERM and SIGHUP remove the outputs' temporary files and end the run by that "
+      "signal, as a program without a handler would end (a shell shows 130, 143 or 129), so that "
+      "a loop over scripts stops at Ctrl+C; snapshots already written stay.";
+  return section;
+}
 
 struct Options {
   std::string tracePath;
@@ -143,27 +150,49 @@ CommandLine RunnerCommandLine(Options& options) {
   line.program = "entrybox-play";
   line.operands = "[SCRIPT]";
   line.summary = kSummary;
-  line.epilogue = kEpilogue;
+  Option dataFolder = DataFolderOption(options.dataDir);
+  dataFolder.manual =
+      "The script and the other outputs stay relative to the current directory, the snaps to "
+      "the snap folder.";
   line.options = {
-      DataFolderOption(options.dataDir),
+      dataFolder,
       {"--trace", "FILE",
-       "write the events one a line, MS EVENT (graphics on, graphics off,\n"
-       "sound HZ, nosound, beep, exit CODE); - for standard output",
-       StoreName(options.tracePath, "--trace needs a file name (or - for standard output)")},
-      {"--final", "FILE.png", "write the graphics screen as it stood when the program ended",
+       "write the events one a line, MS EVENT (graphics on, graphics off, sound HZ, nosound, "
+       "beep, exit CODE); - for standard output",
+       StoreName(options.tracePath, "--trace needs a file name (or - for standard output)"),
+       "MS is the virtual time in ms, with decimals where needed; beep is a key that found the "
+       "15-key buffer full. The events are written as they happen; with - they follow the "
+       "program's own output."},
+      {"--final", "FILE.png",
+       "write the graphics screen as it stood when the program ended or left graphics mode, "
+       "whichever came first",
        ImageName(options.finalPath, "--final", ".png")},
       {"--movie", "FILE.gif",
-       "write the run as an animated GIF: a frame each time the screen\n"
-       "changed, shown for the virtual time until the next, looping",
-       ImageName(options.moviePath, "--movie", ".gif")},
+       "write the run as an animated GIF: a frame each time the screen changed, shown for the "
+       "virtual time until the next, looping",
+       ImageName(options.moviePath, "--movie", ".gif"),
+       "The GIF opens in every browser and image viewer: the 16 colours are its palette, and "
+       "each frame holds only the rectangle that changed (a cursor blink is a 9 x 1 frame). GIF "
+       "counts in hundredths of a second: each frame's start is rounded, so that the delays add "
+       "up to the run's length, and a change that another follows within 20 ms is shown with "
+       "that one (browsers stretch shorter frames to a tenth of a second). The file is written "
+       "whole at the end, or not at all."},
       {"--shots", "DIR",
-       "write the script's snaps under DIR (default: the current directory,\n"
-       "made if missing); a snap's path is relative to it and cannot leave it",
+       "write the script's snaps under DIR (default: the current directory, made if missing); a "
+       "snap's path is relative to it and cannot leave it",
        StoreName(options.shotsFolder, "--shots needs a folder name")},
-      {"--heap", "BYTES", "the DOS heap's size (default 560000)",
+      {"--heap", "BYTES", "the DOS heap's size (default " + std::to_string(kDefaultHeapBytes) + ")",
        TakeNumber(options.heapBytes, 0, kMaxHeapBytes,
-                  "--heap needs a number of bytes (0 to 999999999)")},
+                  "--heap needs a number of bytes (0 to " + std::to_string(kMaxHeapBytes) + ")"),
+       "The default is what a program of this size has free in 640 KiB. The driver, its "
+       "4096-byte work buffer, the font and the entry box's 11962-byte screen save all come "
+       "from it. When one does not fit, the program says what the DOS program says (the \"BGI "
+       "Error\" line when the driver does not fit, \"Runtime error 203\" when the box's save "
+       "does not, nothing when only the font does not and text comes in the 8 x 8 font), and "
+       "one line on standard error tells what happened: entrybox-play: the heap was too small: "
+       "a request for 4168 bytes did not fit in the DOS heap of 1000 bytes (--heap)."},
   };
+  line.sections = {ScriptCommandsHelp(), KeyTableHelp(), ExitStatusHelp()};
   line.operand = [&](const std::string& arg) -> std::optional<std::string> {
     if (!options.scriptPath.empty())
       return "one script only (got '" + options.scriptPath + "' and '" + arg + "')";

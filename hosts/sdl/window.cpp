@@ -366,25 +366,68 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
 };
 
 constexpr const char* kSummary =
-    "Runs the entry box demonstration in a window. The program reads EGAVGA.BGI and LITT.CHR\n"
+    "Runs the entry box demonstration in a window. The program reads EGAVGA.BGI and LITT.CHR "
     "from its data folder (--dir); the terminal is the text screen.";
 
-constexpr const char* kEpilogue =
-    "Keys the host takes (the program never sees them):\n"
-    "  Alt+Enter             switch between the window and full screen\n"
-    "  Print Screen          write the screen to the next free entrybox-NNNN.png\n"
-    "  Ctrl+Pause            the PC's Ctrl+Break (also Ctrl+Scroll Lock)\n"
-    "  Shift+Insert          type the clipboard's text into the program (Ctrl+V is the\n"
-    "                        program's key)\n"
-    "  middle button         type the primary selection's text (what is selected)\n"
-    "\n"
-    "Exit status: 0 after Escape; 1 when graphics fail to start (\"BGI Error\" line, also\n"
-    "without a display); 203 when the heap is exhausted (\"Runtime error\" line); 255 after\n"
-    "Ctrl+Break, a closed window, SIGINT, SIGTERM or SIGHUP, or a lost X connection (the\n"
-    "recording is closed whole each time); 124 when a replayed script ends while the program\n"
-    "still runs; 2 for a bad option or replay script, a recording or screenshot folder that\n"
-    "cannot be written, a recording that could not be written whole, a replayed snap that\n"
-    "cannot be written or may not be, or a --final screen that cannot be written.\n";
+// The keys the window keeps for itself.
+HelpSection HostKeysHelp() {
+  HelpSection section;
+  section.part = "KEYS";
+  section.heading = "Keys the host takes (the program never sees them):";
+  section.items = {
+      {"Alt+Enter", "switch between the window and full screen"},
+      {"Print Screen", "write the screen to the next free entrybox-NNNN.png",
+       "It is a paletted PNG, the same picture as the runner's snap, written in the current "
+       "directory or --shots DIR, and a line on standard error says where (entrybox: screenshot "
+       "written to shots/entrybox-0001.png). On a PC the key never reaches the keyboard buffer "
+       "either: the BIOS prints the screen."},
+      {"Ctrl+Pause", "the PC's Ctrl+Break (also Ctrl+Scroll Lock)",
+       "It ends the program at its next key poll with exit status 255, as on DOS."},
+      {"Shift+Insert", "type the clipboard's text into the program (Ctrl+V is the program's key)",
+       "The text is typed as a US keyboard types it: a line break is Enter, a tab Tab, é and the "
+       "rest of code page 437 by their codes. The keys go in at the pace the program reads "
+       "them, one whenever the type-ahead buffer is empty, so that a paste of any length "
+       "arrives whole, without a beep, and keys typed meanwhile still find room. Characters "
+       "the code page lacks are skipped and counted in one line on standard error (entrybox: 2 "
+       "pasted characters are not in code page 437 and were skipped); at most " +
+           std::to_string(kMostPastedCharacters) +
+           " characters of one paste are typed. Ctrl+V is no paste: it is Ctrl-V, code 22, as on "
+           "the PC. --record keeps a paste as the keys it typed; --replay ignores pastes as it "
+           "ignores the keyboard."},
+      {"middle button", "type the primary selection's text (what is selected)",
+       "The text selected last is typed as Shift+Insert types the clipboard's."},
+  };
+  return section;
+}
+
+// The exit statuses, the program's own and the window's.
+HelpSection ExitStatusHelp() {
+  HelpSection section;
+  section.part = "EXIT_STATUS";
+  section.heading = "Exit status:";
+  section.items = {
+      {"0", "after Escape"},
+      {"1", "graphics failed to start (\"BGI Error\" line, also without a display)",
+       "No display, no driver file or one that is malformed: the program wrote \"BGI Error: "
+       "Graphics not initialized (use InitGraph)\" on the text screen; without a display one "
+       "line on standard error says so. Also when SDL cannot start at all."},
+      {"203", "the heap was exhausted (\"Runtime error\" line)"},
+      {"255",
+       "Ctrl+Break, a closed window, SIGINT, SIGTERM or SIGHUP, or a lost X connection (the "
+       "recording is closed whole each time)",
+       "A stop from outside ends the program at once, also before the window opens (while a "
+       "--replay - script is still read from a pipe); an X server that dies or drops the "
+       "connection with one line saying so."},
+      {"124", "a replayed script ended while the program still ran"},
+      {"2",
+       "a bad option or replay script, a recording or screenshot folder that cannot be "
+       "written, a recording that could not be written whole, a replayed snap that cannot be "
+       "written or may not be, or a --final screen that cannot be written",
+       "One line on standard error names the option, the path or the script's line, and the "
+       "reason; all but the last three before the window opens."},
+  };
+  return section;
+}
 
 // The largest scale --scale takes.
 constexpr int kMaxScale = 16;
@@ -407,38 +450,57 @@ CommandLine WindowCommandLine(WindowOptions& options) {
   CommandLine line;
   line.program = "entrybox";
   line.summary = kSummary;
-  line.epilogue = kEpilogue;
   line.options = {
       DataFolderOption(options.dataDir),
       {"--fullscreen", "", "start in full screen (Alt+Enter switches back)",
        Raise(options.start.fullscreen)},
       {"--scale", "N",
-       "open the window at N times the screen (1 to 16; default: the largest\n"
-       "that fits the desktop); it still follows the window's size after",
-       TakeNumber(options.start.scale, 1, kMaxScale, "--scale needs a whole number from 1 to 16")},
+       "open the window at N times the screen (1 to " + std::to_string(kMaxScale) +
+           "; default: the largest that fits the desktop); it still follows the window's size "
+           "after",
+       TakeNumber(options.start.scale, 1, kMaxScale,
+                  "--scale needs a whole number from 1 to " + std::to_string(kMaxScale))},
       {"--no-terminal", "",
-       "there is no terminal (the desktop menu starts it so): when the program\n"
-       "fails, or a Print Screen did, its last lines are also shown in a\n"
-       "message box",
-       Raise(options.noTerminal)},
+       "there is no terminal (the desktop menu starts it so): when the program fails, or a "
+       "Print Screen did, its last lines are also shown in a message box",
+       Raise(options.noTerminal),
+       std::string("The box is titled \"") + kEndedTitle +
+           "\". It shows the lines the text screen and standard error got when the program "
+           "ended with an exit code other than 0, or when a Print Screen could not be written."},
       {"--record", "FILE",
-       "write the keys of this session to FILE as a script, for entrybox-play\n"
-       "or --replay (each key is in the file as soon as it is typed)",
-       StoreName(options.recordPath)},
+       "write the keys of this session to FILE as a script, for entrybox-play or --replay (each "
+       "key is in the file as soon as it is typed)",
+       StoreName(options.recordPath),
+       "Each key is written as it reached the BIOS buffer, stamped on the program's own "
+       "timeline, and each Print Screen as a snap; RECORDING AND REPLAYING below tells more. A "
+       "pipe as FILE is written through; one that nothing reads from is refused before the "
+       "window opens."},
       {"--replay", "FILE",
-       "play the script FILE (recorded or written by hand) in real time instead\n"
-       "of the keyboard, which then gives only the host's keys; - reads it from\n"
-       "standard input",
-       StoreName(options.replayPath)},
+       "play the script FILE (recorded or written by hand) in real time instead of the "
+       "keyboard, which then gives only the host's keys; - reads it from standard input",
+       StoreName(options.replayPath),
+       "Its steps happen when the program's timeline reaches them, as on the runner, with the "
+       "speaker; the keyboard gives only Alt+Enter and Print Screen, and the close button still "
+       "closes. --record and --replay do not go together."},
       {"--shots", "DIR",
-       "where Print Screen and a replayed script's snaps write (default: the\n"
-       "current directory); a snap's path is relative to it and cannot leave it",
-       StoreName(options.shotsFolder, "--shots needs a folder name")},
+       "where Print Screen and a replayed script's snaps write (default: the current "
+       "directory); a snap's path is relative to it and cannot leave it",
+       StoreName(options.shotsFolder, "--shots needs a folder name"),
+       "It must exist and be writable. A replayed snap's path is relative, without .., not "
+       "through a link that leads out of the folder, and not onto the script or a data file; "
+       "else the replay ends with the script's line and exit status 2. Each Print Screen is "
+       "recorded as a snap of the shot's name in this folder, so that a replay with the same "
+       "--shots, or the runner's, writes it there again."},
       {"--final", "FILE.png",
-       "write the graphics screen as it stood when the program ended or left\n"
-       "graphics, as entrybox-play --final does",
-       StoreName(options.finalPath)},
+       "write the graphics screen as it stood when the program ended or left graphics, as "
+       "entrybox-play --final does",
+       StoreName(options.finalPath),
+       "The picture is the one the program left, also when it was stopped: a paletted PNG as the "
+       "runner writes, so that a replay here and on the runner can be compared picture for "
+       "picture. One that cannot be written is named with the reason, and the exit status is "
+       "2."},
   };
+  line.sections = {HostKeysHelp(), ExitStatusHelp()};
   line.done = [&options]() -> std::optional<std::string> {
     if (!options.recordPath.empty() && !options.replayPath.empty()) {
       return "--record and --replay cannot go together (a replay takes no keys to record)";

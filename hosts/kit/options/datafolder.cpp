@@ -114,9 +114,9 @@ DataFolder EnterDataFolder(const std::string& program, const std::string& option
 
 Option DataFolderOption(std::string& dir) {
   return {"--dir", "DIR",
-          "start the program in DIR, where it reads EGAVGA.BGI and LITT.CHR;\n"
-          "without it: $ENTRYBOX_DIR, else the current directory if it holds\n"
-          "either file, else the program's own folder if it holds both, else\n"
-          "../share/entrybox from there, else the current directory",
+          "start the program in DIR, where it reads EGAVGA.BGI and LITT.CHR; without it: "
+          "$ENTRYBOX_DIR, else the current directory if it holds either file, else the "
+          "program's own folder if it holds both, else ../share/entrybox from there, else the "
+          "current directory",
           StoreName(dir, "--dir needs a folder name")};
 }

@@ -6,17 +6,30 @@
 #include <ostream>
 #include <sstream>
 
+#include "hosts/kit/options/manual.h"
+
 #ifndef ENTRYBOX_VERSION
 #error "ENTRYBOX_VERSION comes from the build (the project's version)"
 #endif
 
 namespace {
 
+// Where the help's texts start, and its longest line.
 constexpr size_t kHelpColumn = 24;
+constexpr size_t kHelpWidth = 79;
 
 // The name as the help lists it: "--trace FILE".
 std::string Shown(const Option& option) {
   return option.value.empty() ? option.name : option.name + " " + option.value;
+}
+
+// Text wrapped to Width, each line after the first indented by Indent.
+void Wrap(std::ostringstream& out, const std::string& text, size_t width, size_t indent) {
+  const std::vector<std::string> lines = WrapText(text, width);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out << std::string(indent, ' ');
+    out << lines[i] << "\n";
+  }
 }
 
 void Entry(std::ostringstream& text, const std::string& shown, const std::string& help) {
@@ -26,11 +39,11 @@ void Entry(std::ostringstream& text, const std::string& shown, const std::string
   } else {
     text << head << std::string(kHelpColumn - head.size(), ' ');
   }
-  for (char c : help) {
-    text << c;
-    if (c == '\n') text << std::string(kHelpColumn, ' ');
-  }
-  text << "\n";
+  Wrap(text, help, kHelpWidth - kHelpColumn, kHelpColumn);
+}
+
+void Paragraph(std::ostringstream& text, const std::string& paragraph) {
+  if (!paragraph.empty()) Wrap(text, paragraph, kHelpWidth, 0);
 }
 
 const Option* Find(const CommandLine& line, const std::string& name) {
@@ -40,6 +53,30 @@ const Option* Find(const CommandLine& line, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::istringstream given(text);
+  for (std::string line; std::getline(given, line);) {
+    std::string wrapped;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (!wrapped.empty() && wrapped.size() + 1 + word.size() > width) {
+        lines.push_back(wrapped);
+        wrapped.clear();
+      }
+      wrapped += (wrapped.empty() ? "" : " ") + word;
+    }
+    lines.push_back(wrapped);
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+std::vector<Option> BuiltInOptions() {
+  return {{"-h, --help", "", "show this help and exit", nullptr},
+          {"--version", "", "show the program's name and version and exit", nullptr}};
+}
 
 TakeText StoreIn(std::string& field) {
   return [&field](const std::string& value) -> std::optional<std::string> {
@@ -88,12 +125,17 @@ std::string UsageLine(const CommandLine& line) {
 std::string HelpText(const CommandLine& line) {
   std::ostringstream text;
   text << UsageLine(line) << "\n";
-  if (!line.summary.empty()) text << line.summary << "\n";
+  Paragraph(text, line.summary);
   text << "\nOptions:\n";
   for (const Option& option : line.options) Entry(text, Shown(option), option.help);
-  Entry(text, "-h, --help", "show this help and exit");
-  Entry(text, "--version", "show the program's name and version and exit");
-  if (!line.epilogue.empty()) text << "\n" << line.epilogue;
+  for (const Option& option : BuiltInOptions()) Entry(text, Shown(option), option.help);
+  for (const HelpSection& section : line.sections) {
+    if (!section.table.empty()) continue;  // the manual page's alone
+    text << "\n";
+    Paragraph(text, section.heading + (section.intro.empty() ? "" : " " + section.intro));
+    for (const HelpItem& item : section.items) Entry(text, item.term, item.help);
+    Paragraph(text, section.outro);
+  }
   return text.str();
 }
 
@@ -127,6 +169,10 @@ std::optional<int> ReadCommandLine(const CommandLine& line, int argc, const char
     }
     if (arg == "--version") {
       out << line.program << " " << ProgramVersion() << "\n";
+      return 0;
+    }
+    if (arg == "--manual-roff") {
+      out << ManualRoff(line);
       return 0;
     }
     const size_t equals = arg.find('=');

@@ -1,7 +1,8 @@
 // A host's command line, read through a table: each host declares its options (with or without
-// a value), its operands and the text around them, and the parser does the rest: --help
-// generated from the table, --version, and for anything it cannot take one line naming it, the
-// usage line and exit status 2.
+// a value), its operands and the lists after them (the keys it takes, its exit statuses, ...),
+// and the parser does the rest: --help made from the table, --version, the table's parts of the
+// manual page (--manual-roff, for the build: see manual.h), and for anything it cannot take one
+// line naming it, the usage line and exit status 2.
 #pragma once
 
 #include <functional>
@@ -40,22 +41,50 @@ TakeText TakeNumber(Number& out, long lo, long hi, std::string needs) {
   };
 }
 
+// The texts below are written as running text: the help wraps them to its width, and the
+// manual page's formatter to its own. A "\n" in one breaks the line in the help; "\n\n" in a
+// Manual text starts a new paragraph of the manual page.
+
 struct Option {
-  std::string name;   // "--trace"
-  std::string value;  // what the value is called in the help ("FILE"); empty: a flag
-  std::string help;   // what it does; lines after the first are indented under it
-  TakeText take;      // called with the value (with "" for a flag)
+  std::string name;         // "--trace"
+  std::string value;        // what the value is called in the help ("FILE"); empty: a flag
+  std::string help;         // what it does, in the help and the manual page
+  TakeText take;            // called with the value (with "" for a flag)
+  std::string manual = {};  // what the manual page says besides Help, after it
+};
+
+// One entry of a list after the options: a script command, a key, an exit status.
+struct HelpItem {
+  std::string term;         // "wait MS", "Alt+Enter", "124"
+  std::string help;         // what it is, in the help and the manual page
+  std::string manual = {};  // what the manual page says besides Help, after it
+};
+
+// A list after the options, with the text around it.
+struct HelpSection {
+  std::string part;     // its name in the manual page's template ("EXIT_STATUS": @EXIT_STATUS@)
+  std::string heading;  // the help's words above it ("Exit status:"); the manual has its own
+  std::string intro;    // before the list, in both: after Heading in the help, and a paragraph
+                        // of its own in the manual (which starts it with a capital)
+  std::vector<HelpItem> items;
+  // Instead of the items: a table of the manual page alone, its first row the heading.
+  std::vector<std::vector<std::string>> table = {};
+  std::string outro = {};  // after the list, in both
 };
 
 struct CommandLine {
   std::string program;   // "entrybox-play"
-  std::string operands;  // after the options in the usage line ("SCRIPT"); empty: none taken
+  std::string operands;  // after the options in the usage line ("[SCRIPT]"); empty: none taken
   std::string summary;   // below the usage line in the help
   std::vector<Option> options;
-  TakeText operand;      // called for each operand in order; unset when none are taken
-  std::string epilogue;  // after the options in the help
+  TakeText operand;                   // called for each operand in order; unset when none are taken
+  std::vector<HelpSection> sections;  // after the options, in this order
   std::function<std::optional<std::string>()> done;  // checks what is missing once all is read
 };
+
+// The options every command line has besides its table, as the help lists them ("-h, --help",
+// "--version"; --manual-roff is the build's and not listed).
+std::vector<Option> BuiltInOptions();
 
 // The version CMake's project gives.
 const char* ProgramVersion();
@@ -63,13 +92,17 @@ const char* ProgramVersion();
 // "usage: PROGRAM [OPTION]... OPERANDS"
 std::string UsageLine(const CommandLine& line);
 
+// Text broken into lines of at most Width characters at its spaces, its own line breaks kept
+// (a word longer than Width alone on its line); one empty line for no text.
+std::vector<std::string> WrapText(const std::string& text, size_t width);
+
 // The whole --help text.
 std::string HelpText(const CommandLine& line);
 
 // Reads Argv (Argc entries, the program's name first). Nothing when the program should go on;
-// else the status to exit with: 0 after --help or --version (written to Out), 2 after a
-// refusal (one line naming the fault and the usage line written to Err). --name=value is the
-// same as --name value; an option with a value is given at most once (a flag may be repeated);
-// after "--" every argument is an operand; "-" alone is an operand.
+// else the status to exit with: 0 after --help, --version or --manual-roff (written to Out), 2
+// after a refusal (one line naming the fault and the usage line written to Err). --name=value
+// is the same as --name value; an option with a value is given at most once (a flag may be
+// repeated); after "--" every argument is an operand; "-" alone is an operand.
 std::optional<int> ReadCommandLine(const CommandLine& line, int argc, const char* const* argv,
                                    std::ostream& out, std::ostream& err);
