@@ -142,7 +142,14 @@ void Synopsis(std::ostringstream& roff, const CommandLine& line) {
       roff << ".I " << RoffText(operand) << "\n";
     }
   }
-  roff << ".br\n.B " << program << "\n.BR \\-\\-help \" | \" \\-\\-version\n";
+  // Then each option that ends the run at once: "--help | --version | ...".
+  roff << ".br\n.B " << program << "\n.BR";
+  const std::vector<Option> builtIn = BuiltInOptions();
+  for (size_t i = 0; i < builtIn.size(); ++i) {
+    const std::string& name = builtIn[i].name;
+    roff << (i > 0 ? " \" | \" " : " ") << RoffText(name.substr(name.rfind(' ') + 1));
+  }
+  roff << "\n";
 }
 
 // The options, the built-in ones after the table's, then the rules the parser keeps.

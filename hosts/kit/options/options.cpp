@@ -75,7 +75,11 @@ std::vector<std::string> WrapText(const std::string& text, size_t width) {
 
 std::vector<Option> BuiltInOptions() {
   return {{"-h, --help", "", "show this help and exit", nullptr},
-          {"--version", "", "show the program's name and version and exit", nullptr}};
+          {"--version", "", "show the program's name and version and exit", nullptr},
+          {"--manual-roff", "",
+           "write the parts of the manual page that this help is made from, as roff, and exit "
+           "(the build makes the page with it)",
+           nullptr}};
 }
 
 TakeText StoreIn(std::string& field) {

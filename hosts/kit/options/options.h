@@ -1,8 +1,8 @@
 // A host's command line, read through a table: each host declares its options (with or without
 // a value), its operands and the lists after them (the keys it takes, its exit statuses, ...),
 // and the parser does the rest: --help made from the table, --version, the table's parts of the
-// manual page (--manual-roff, for the build: see manual.h), and for anything it cannot take one
-// line naming it, the usage line and exit status 2.
+// manual page (--manual-roff, which the build runs: see manual.h), and for anything it cannot
+// take one line naming it, the usage line and exit status 2.
 #pragma once
 
 #include <functional>
@@ -83,7 +83,7 @@ struct CommandLine {
 };
 
 // The options every command line has besides its table, as the help lists them ("-h, --help",
-// "--version"; --manual-roff is the build's and not listed).
+// "--version", and "--manual-roff", with which the build makes the manual page).
 std::vector<Option> BuiltInOptions();
 
 // The version CMake's project gives.
