@@ -208,11 +208,13 @@ TEST_F(InstallTest, AppStreamMetadataAgreesWithTheDesktopEntryAndTheRelease) {
   EXPECT_EQ(image[2].str(), be32(20));
 }
 
-// Every option of each program's --help is in its manual page and in the README; the pages
-// have their exit statuses and files, say that they are generated, and format without a
-// warning, as man and lintian format them.
+// Every option of each program's --help is in its manual page and in the README, and the
+// README names no option that neither program has (one renamed or dropped); the pages have
+// their exit statuses and files, say that they are generated, and format without a warning, as
+// man and lintian format them.
 TEST_F(InstallTest, ManualPagesAndReadmeHaveEveryOption) {
   const std::string readme = ReadText(prefix_ / "share/doc/entrybox/README.md");
+  std::set<std::string> known;
   for (const std::string program : {"entrybox", "entrybox-play"}) {
     const fs::path file = prefix_ / "share/man/man6" / (program + ".6");
     const std::string page = ReadText(file);
@@ -226,6 +228,7 @@ TEST_F(InstallTest, ManualPagesAndReadmeHaveEveryOption) {
         << program << ".6 is not ASCII";
     const std::vector<std::string> options = HelpOptions(prefix_ / "bin" / program);
     EXPECT_GE(options.size(), 3u) << program;
+    known.insert(options.begin(), options.end());
     for (const std::string& option : options) {
       const std::string escaped = std::regex_replace(option, std::regex("-"), "\\-");
       EXPECT_NE(page.find(escaped), std::string::npos) << program << ".6 lacks " << option;
@@ -235,6 +238,11 @@ TEST_F(InstallTest, ManualPagesAndReadmeHaveEveryOption) {
         Shell("LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -rLL=80n -z " + Quoted(file) + " 2>&1");
     EXPECT_EQ(groff.status, 0) << program;
     EXPECT_EQ(groff.out, "") << program;
+  }
+  const std::regex kNamed("`(--[a-z-]+)");
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), kNamed);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(known.contains((*it)[1])) << "README names " << (*it)[1] << ", no option";
   }
 }
 
