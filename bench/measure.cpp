@@ -8,13 +8,18 @@
 //     resident memory then, and the moment it was started on the monotonic clock (for
 //     bench/startmarks.cpp's marks): "first_frame_ms=N rss_kib=N start_ns=N"; with --idle,
 //     after half a second to settle, the share of a processor it takes while left alone for
-//     SECONDS (" idle_cpu_percent=N"). Then it ends the program with SIGTERM.
+//     SECONDS (" idle_cpu_percent=N"), and how often its threads woke in that time, all of them
+//     and its main thread alone, as the kernel counts a thread's voluntary context switches
+//     (" idle_wakeups_per_s=N idle_main_wakeups_per_s=N"). Then it ends the program with
+//     SIGTERM.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,9 +39,9 @@ double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A number from /proc/PID/status ("VmRSS:", "VmHWM:"), in KiB.
-long StatusKib(pid_t pid, const char* field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// The number after Field in a status file of /proc, such as the KiB of "VmRSS:"; -1 without it.
+long StatusNumber(const std::string& file, const char* field) {
+  std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
   }
@@ -50,6 +55,31 @@ double CpuSeconds(pid_t pid) {
   timespec now{};
   if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &now) != 0) return -1;
   return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// How many times PID's threads have given up the processor by themselves so far, to sleep or
+// to wait (voluntary_ctxt_switches in /proc/PID/task/TID/status): all of them, and the main
+// thread's alone. Each is a wake-up, once the thread runs again.
+struct Wakeups {
+  long all = 0;
+  long main = 0;
+};
+
+Wakeups CountWakeups(pid_t pid) {
+  Wakeups counted;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return {-1, -1};
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const long switches = StatusNumber(tasks + "/" + entry->d_name + "/status",
+                                    "voluntary_ctxt_switches:");
+    if (switches < 0) continue;  // a thread that ended meanwhile
+    counted.all += switches;
+    if (std::atol(entry->d_name) == pid) counted.main = switches;
+  }
+  closedir(dir);
+  return counted;
 }
 
 int Fail(const char* why) {
@@ -118,7 +148,7 @@ int MeasureFrame(char** command, double idleSeconds) {
     if (MillisSince(start) > 20000) return giveUp("no frame within 20 s");
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  const long rss = StatusKib(pid, "VmRSS:");
+  const long rss = StatusNumber("/proc/" + std::to_string(pid) + "/status", "VmRSS:");
   std::printf(
       "first_frame_ms=%.1f rss_kib=%ld start_ns=%lld", frameMs, rss,
       static_cast<long long>(
@@ -127,8 +157,14 @@ int MeasureFrame(char** command, double idleSeconds) {
     // Settle first: what follows the first frame (the rest of the start) is not idling.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const double before = CpuSeconds(pid);
+    const Wakeups wokeBefore = CountWakeups(pid);
     std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-    std::printf(" idle_cpu_percent=%.3f", 100.0 * (CpuSeconds(pid) - before) / idleSeconds);
+    const double cpu = CpuSeconds(pid);
+    const Wakeups woke = CountWakeups(pid);
+    std::printf(" idle_cpu_percent=%.3f idle_wakeups_per_s=%.1f idle_main_wakeups_per_s=%.1f",
+                100.0 * (cpu - before) / idleSeconds,
+                static_cast<double>(woke.all - wokeBefore.all) / idleSeconds,
+                static_cast<double>(woke.main - wokeBefore.main) / idleSeconds);
   }
   std::printf("\n");
   kill(pid, SIGTERM);

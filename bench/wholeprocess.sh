@@ -15,8 +15,9 @@
 #              dummy device
 #   phases     the same starts taken apart: the means of the phases between the SDL calls
 #              of each program, marked by bench/startmarks.cpp preloaded into both
-#   idle       entrybox's share of a processor while the cursor blinks | the bare window idle,
-#              at scales 1, 2 and 4
+#   idle       entrybox's share of a processor and its wake-ups while the cursor blinks | the
+#              bare window blinking a rectangle as often, at scales 1, 2 and 4, without a sound
+#              device and with SDL's dummy one
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -29,7 +30,7 @@ RUNS=15
 # A start takes a tenth of a second, so the starts take many runs.
 START_RUNS=201
 IDLE_SECONDS=10
-IDLE_RUNS=3
+IDLE_RUNS=5
 for arg in "$@"; do
   case "$arg" in
     --quick) RUNS=1 START_RUNS=1 IDLE_SECONDS=1 IDLE_RUNS=1 ;;
@@ -197,15 +198,30 @@ for what in "loading the program and its libraries" "SDL_Init and SDL_InitSubSys
 done
 
 # --- Idle while the cursor blinks, at scales 1, 2 and 4 ---------------------------------------
-header "idle: entrybox blinking | entrybox_barewindow, share of one processor over ${IDLE_SECONDS} s"
-for screen in "1:1024x768" "2:1400x1100" "4:2600x2000"; do
-  start_xvfb "${screen#*:}"
-  cpus=() peer_cpus=()
-  for _ in $(seq "$IDLE_RUNS"); do
-    out=$("$MEASURE" frame --idle "$IDLE_SECONDS" ./entrybox 2>/dev/null)
-    cpus+=("$(field idle_cpu_percent "$out")")
-    out=$("$MEASURE" frame --idle "$IDLE_SECONDS" "$BUILD/bench/entrybox_barewindow")
-    peer_cpus+=("$(field idle_cpu_percent "$out")")
+# entrybox left alone in its entry box blinks its cursor every 100 ms; its peer blinks a
+# rectangle as often. Both run in the same environment, without a sound device and with SDL's
+# dummy one, in alternating runs; each row gives the median and, in brackets, the least and the
+# most of the runs. A wake-up is a voluntary context switch of any of the process's threads.
+spread() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "(%s-%s)", v[1], v[NR] }'; }
+for audio in "" dummy; do
+  header "idle: entrybox blinking | entrybox_barewindow blinking, ${audio:-no} sound device${audio:+ (SDL_AUDIODRIVER=dummy)}, over ${IDLE_SECONDS} s"
+  for screen in "1:1024x768" "2:1400x1100" "4:2600x2000"; do
+    start_xvfb "${screen#*:}"
+    cpus=() peer_cpus=() wakes=() peer_wakes=() mains=() peer_mains=()
+    for _ in $(seq "$IDLE_RUNS"); do
+      out=$(SDL_AUDIODRIVER=$audio "$MEASURE" frame --idle "$IDLE_SECONDS" ./entrybox 2>/dev/null)
+      cpus+=("$(field idle_cpu_percent "$out")") wakes+=("$(field idle_wakeups_per_s "$out")")
+      mains+=("$(field idle_main_wakeups_per_s "$out")")
+      out=$(SDL_AUDIODRIVER=$audio "$MEASURE" frame --idle "$IDLE_SECONDS" \
+        "$BUILD/bench/entrybox_barewindow" 2>/dev/null)
+      peer_cpus+=("$(field idle_cpu_percent "$out")") peer_wakes+=("$(field idle_wakeups_per_s "$out")")
+      peer_mains+=("$(field idle_main_wakeups_per_s "$out")")
+    done
+    row "scale ${screen%%:*}: share of a core" "$(median "${cpus[@]}")" "$(median "${peer_cpus[@]}")" \
+      "% $(spread "${cpus[@]}") $(spread "${peer_cpus[@]}")"
+    row "scale ${screen%%:*}: wake-ups, all threads" "$(median "${wakes[@]}")" \
+      "$(median "${peer_wakes[@]}")" "a second $(spread "${wakes[@]}") $(spread "${peer_wakes[@]}")"
+    row "scale ${screen%%:*}: wake-ups, main thread" "$(median "${mains[@]}")" \
+      "$(median "${peer_mains[@]}")" "a second"
   done
-  row "scale ${screen%%:*}" "$(median "${cpus[@]}")" "$(median "${peer_cpus[@]}")" "% of a core"
 done
