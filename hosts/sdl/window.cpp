@@ -9,14 +9,12 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "hosts/kit/keyboard/pacedtyping.h"
@@ -47,10 +45,6 @@ namespace {
 
 // What a closed window, SIGINT or SIGTERM ends the program with: the code a break gives.
 constexpr int kStoppedFromOutside = 255;
-
-// Below this much of a sleep left, the host sleeps it out instead of waiting for events (whose
-// timeout counts in whole milliseconds).
-constexpr uint64_t kFineSleepMicros = 2000;
 
 // What the window does besides running the program: record its keys, or play a script instead
 // of them, and where Print Screen writes.
@@ -335,16 +329,13 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
     }
   }
 
-  // Lets up to Left microseconds pass in the event wait, handling what comes.
+  // Lets Left microseconds pass in the event wait, handling what comes. The wait counts in
+  // whole milliseconds and ends at the first one past Left, so that the thread wakes once a
+  // sleep (at most a millisecond late, which the program's clock does not count) rather than
+  // once more to sleep out the rest.
   void Idle(uint64_t left) {
-    if (left < kFineSleepMicros) {
-      std::this_thread::sleep_for(std::chrono::microseconds(left));
-      return;
-    }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>((left - kFineSleepMicros / 2) / 1000))) {
-      Handle(event);
-    }
+    if (SDL_WaitEventTimeout(&event, static_cast<int>((left + 999) / 1000))) Handle(event);
   }
 
   HostClock clock_;
