@@ -121,9 +121,12 @@ class WindowTest : public testing::Test {
   // Starts entrybox with Args on the display, its sound going to SDL's audio driver Driver
   // ("disk": to Audio()), finds its window, waits for the entry box and gives the window the
   // focus.
-  void Start(const std::vector<std::string>& args = {}, const std::string& driver = "disk") {
+  void Start(const std::vector<std::string>& args = {}, const std::string& driver = "disk",
+             const std::vector<std::string>& moreEnvironment = {}) {
+    std::vector<std::string> env = Environment(driver);
+    env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
     program_ = std::make_unique<Process>(Process::Options{
-        kProgram, args, Environment(driver), ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
+        kProgram, args, env, ENTRYBOX_BUILD_DIR, File("out"), File("err"), -1});
     ASSERT_TRUE(program_->Started());
     window_ = x_->WaitForWindow("entrybox", kPatience);
     ASSERT_NE(window_, 0u) << "no window named entrybox; standard error: " << ReadText(File("err"));
@@ -1271,19 +1274,93 @@ TEST(WindowOutput, StandardOutputThatCannotBeWrittenIsExit2) {
       << err;
 }
 
-// With no audio device the program runs silent: one line says so, and the rest is as ever.
+// The names of the threads of process Pid now.
+std::vector<std::string> ThreadNames(pid_t pid) {
+  std::vector<std::string> names;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::string name = ReadText((task.path() / "comm").string());
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  return names;
+}
+
+// With no audio device the program runs silent: one line says so, and the rest is as ever;
+// the audio system that found none (ALSA's, with a device that is not there) does not stay up
+// with its hotplug thread, which would wake ten times a second.
 TEST_F(WindowTest, WithoutAnAudioDeviceItRunsSilent) {
-  ASSERT_NO_FATAL_FAILURE(Start({}, "none-such"));
-  ASSERT_TRUE(Poll([&] { return ReadText(File("err")).find('\n') != std::string::npos; }));
-  Xdo({"type", "--delay", "120", "ab"});
+  const std::vector<std::pair<std::string, std::string>> kWithout = {
+      {"none-such", ""}, {"alsa", "AUDIODEV=entrybox-none-such"}};
+  for (const auto& [driver, device] : kWithout) {
+    SCOPED_TRACE(driver);
+    ASSERT_NO_FATAL_FAILURE(
+        Start({}, driver, device.empty() ? std::vector<std::string>{} : std::vector{device}));
+    ASSERT_TRUE(Poll([&] { return ReadText(File("err")).find('\n') != std::string::npos; }));
+    EXPECT_TRUE(Poll([&] {
+      const std::vector<std::string> names = ThreadNames(program_->Pid());
+      return names.size() == 1;
+    })) << "threads: "
+        << testing::PrintToString(ThreadNames(program_->Pid()));
+    Xdo({"type", "--delay", "120", "ab"});
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(Shows("window_silent", HeadlessResult({"type a", "type b"})));
+    Xdo({"key", "Escape"});
+    EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
+    const std::string err = ReadText(File("err"));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("entrybox: no audio device"), std::string::npos) << err;
+    EXPECT_NE(err.find("running without sound"), std::string::npos) << err;
+  }
+}
+
+// A silent speaker costs nothing: the device is paused while nothing sounds (SDL's disk driver
+// writes no samples then, where a running device writes 96 KB a second), from its start and
+// again half a second after each click, and each key typed after a pause wakes it for a whole
+// click of 3 ms, none lost or cut short.
+TEST_F(WindowTest, TheSpeakerRestsWhileSilentAndWakesForEachClick) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto audioBytes = [&] {
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(Audio(), error);
+    return error ? uintmax_t{0} : bytes;
+  };
+  // Whether the audio stops growing for a whole second within the patience; a running device
+  // grows it by 4 KB (the disk driver's buffer) every 43 ms.
+  const auto rests = [&] {
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    uintmax_t size = audioBytes();
+    Clock::time_point since = Clock::now();
+    while (Clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(20));
+      if (audioBytes() != size) {
+        size = audioBytes();
+        since = Clock::now();
+      } else if (Clock::now() - since >= milliseconds(1000)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const Clock::time_point started = Clock::now();
+  EXPECT_TRUE(rests()) << "the device runs before anything sounded";
+  for (const char* key : {"a", "b"}) {
+    Xdo({"type", key});
+    // Past the blink at whose end the key is taken and clicks.
+    std::this_thread::sleep_for(milliseconds(400));
+    EXPECT_TRUE(rests()) << "the device runs on after the click of " << key;
+  }
   Xdo({"key", "Return"});
-  EXPECT_TRUE(Shows("window_silent", HeadlessResult({"type a", "type b"})));
   Xdo({"key", "Escape"});
   EXPECT_EQ(program_->Wait(kPatience), std::optional<int>(0)) << ReadText(File("err"));
-  const std::string err = ReadText(File("err"));
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_NE(err.find("entrybox: no audio device"), std::string::npos) << err;
-  EXPECT_NE(err.find("running without sound"), std::string::npos) << err;
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  EXPECT_TRUE(ClicksAreRight(2));
+  // What was written: the two clicks, each with the half second of silence before it pauses
+  // again, and the blocks around a pause; far less than the session's length.
+  const double written = static_cast<double>(ReadBytes(Audio()).size()) / 2 / kRate;
+  EXPECT_LT(written, 2.0) << "seconds of audio for a session of " << seconds << " s";
+  EXPECT_GT(seconds, 3.0);
 }
 
 }  // namespace

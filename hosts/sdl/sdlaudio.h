@@ -4,6 +4,10 @@
 // device's blocks. A change followed by a short sleep (the key click's 3 ms) is handed to the
 // audio thread together with what comes after the sleep, so a program thread that wakes late
 // cannot stretch the tone: it then sounds late, but for its length.
+//
+// A silent speaker costs nothing: once the wave has been silent for half a second (so the
+// device holds only silence), the device is paused at the program's next wait, and its audio
+// thread sleeps until the next tone change wakes it, which then sounds where it would have.
 #pragma once
 
 #include <SDL.h>
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "hosts/kit/sound/speakerclock.h"
@@ -45,13 +50,29 @@ class SdlSpeaker {
   void Sleeping(uint64_t wakeMicros);
   // Hands the changes made so far to the audio thread.
   void Send();
+  // The program is about to wait: pauses the device if the speaker has been silent for
+  // kRestBlocks blocks and nothing is waiting to be played. The next tone change resumes it.
+  void Rest();
+  // Whether the device is paused for silence.
+  bool Resting() const { return resting_; }
   // Waits until everything scheduled has been played (at most a few blocks).
   void Drain();
   // Stops the stream and closes the device.
   void Close();
+  // Waits until an audio system that found no device has quit, which it does on a thread of
+  // its own: before the host starts or quits another of SDL's systems (the video), as SDL
+  // must not do two of those at once.
+  void Settle();
 
  private:
+  // Blocks of silence after the last sound before the device may rest (half a second): the
+  // device's own buffer holds only silence by then, and a typist's clicks, at most one a blink
+  // (200 ms), keep it awake.
+  static constexpr int kRestBlocks = kSampleRate / 2 / kBlockSamples;
+
   static void Callback(void* self, Uint8* stream, int bytes);
+  // Resumes a paused device: a tone change is coming. Program thread only.
+  void Wake();
   // Fills Count samples; runs on the audio thread.
   void Fill(int16_t* out, int count);
 
@@ -62,9 +83,14 @@ class SdlSpeaker {
   static constexpr uint64_t kHoldMicros = 10000;
   std::vector<SpeakerClock::Change> unsent_;    // program thread only: changes not handed over
   bool silent_ = false;                         // program thread only: no device, or closed
-  std::mutex mutex_;                            // guards incoming_ and pending_
+  std::thread quitting_;                        // quits the audio system that found no device
+  // Program thread only: the device is paused and its lock held, so the audio thread sleeps.
+  // (A paused SDL device alone keeps its thread waking for every block, rendering silence.)
+  bool resting_ = false;
+  std::mutex mutex_;  // guards incoming_, pending_ and quietBlocks_
   std::vector<SpeakerClock::Change> incoming_;  // changes not yet seen by the audio thread
   bool pending_ = false;                        // the audio thread has not played all changes yet
+  int quietBlocks_ = kRestBlocks;               // silent blocks rendered since the last sound
   // How far after "now" a change is played.
   static constexpr double kLeadSamples = 2 * kBlockSamples;
 

@@ -71,6 +71,7 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
     // When it ends: its length from now, or a replay's schedule.
     const uint64_t wake = program_.HostTimeOf(program_.Now() + micros);
     speaker_.Sleeping(wake);
+    speaker_.Rest();
     // What the program drew goes out before the events are handled, which ask the display a
     // few questions first (the keyboard's state on focus, the pointer).
     screen_.Present();
@@ -82,6 +83,7 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
 
   void WaitForKey() override {
     speaker_.Send();
+    speaker_.Rest();
     KeepPace();
     const uint64_t start = Now();
     program_.WaitStarts(start);
@@ -115,6 +117,7 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
   }
 
   bool OpenScreen(int width, int height, const std::array<DacColour, 16>& palette) override {
+    speaker_.Settle();
     if (!screen_.Open("entrybox", width, height, palette)) return false;
     watched_ = false;
     return true;
@@ -125,6 +128,7 @@ class WindowHost : public Host, public RealTimeReplay::Waiter {
   }
   void CloseScreen() override {
     speaker_.Send();
+    speaker_.Settle();
     KeepFinalScreen();
     screen_.Close();
   }
