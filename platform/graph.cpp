@@ -358,13 +358,13 @@ void Bar(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   RasterFill(VideoSurface(), Viewport(), X1, Y1, X2, Y2, kPatterns[kernel.fillPattern],
              kernel.fillColour, 0);
   TellPainted(X1, Y1, X2, Y2);
-  VideoChanged();
+  VideoChangedRows(Y1, Y2);
 }
 
 void Line(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   RequireGraphics();
   RasterLine(VideoSurface(), Viewport(), X1, Y1, X2, Y2, kernel.colour);
-  VideoChanged();
+  VideoChangedRows(Y1, Y2);
 }
 
 void Rectangle(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
@@ -433,5 +433,5 @@ void PutImage(int16_t X, int16_t Y, const void* BitMap, uint16_t BitBlt) {
   const int width = ReadU16(header, 0) + 1, height = ReadU16(header, 2) + 1;
   DrawBitPlanes(VideoSurface(), Viewport(), X, Y, width, height, in + kImageHeaderBytes);
   TellPainted(X, Y, X + width - 1, Y + height - 1);
-  VideoChanged();
+  VideoChangedRows(Y, Y + height - 1);
 }

@@ -112,6 +112,14 @@ struct ScreenView {
 
 // Video memory now.
 ScreenView VideoScreen();
+// Rows of video memory, both included; none when Top > Bottom.
+struct ScreenRows {
+  int top = 0, bottom = -1;
+};
+// The rows of video memory drawn on since the last call (every row before the first, and after
+// a mode is set or text is drawn), so that a host comparing the screen with what it shows need
+// look at no others; the next call starts afresh.
+ScreenRows VideoTakeChangedRows();
 // The colours the DAC shows for colour numbers 0 to 15.
 const std::array<DacColour, 16>& VideoPalette();
 

@@ -1,7 +1,9 @@
 // The emulated video adapter: memory, mode and palette, with the host told of every change.
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/hostcall.h"
 
@@ -29,6 +31,20 @@ constexpr std::array<DacColour, 16> kPowerOnPalette = {{{0, 0, 0},
                                                         {63, 63, 21},
                                                         {63, 63, 63}}};
 std::array<DacColour, 16> palette = kPowerOnPalette;
+// The rows drawn on since the host last took them.
+ScreenRows changedRows{0, kVideoMaxHeight - 1};
+
+void MarkRows(int top, int bottom) {
+  if (top > bottom) std::swap(top, bottom);
+  top = std::max(top, 0);
+  bottom = std::min(bottom, modeHeight - 1);
+  if (top > bottom) return;
+  if (changedRows.top > changedRows.bottom) {
+    changedRows = {top, bottom};
+  } else {
+    changedRows = {std::min(changedRows.top, top), std::max(changedRows.bottom, bottom)};
+  }
+}
 
 }  // namespace
 
@@ -68,7 +84,17 @@ void VideoSetTextMode() {
   CurrentHost().CloseScreen();
 }
 
+ScreenRows VideoTakeChangedRows() {
+  return std::exchange(changedRows, ScreenRows{});
+}
+
 void VideoChanged() {
+  MarkRows(0, kVideoMaxHeight - 1);
+  if (inGraphics) CurrentHost().ScreenChanged();
+}
+
+void VideoChangedRows(int top, int bottom) {
+  MarkRows(top, bottom);
   if (inGraphics) CurrentHost().ScreenChanged();
 }
 
@@ -78,5 +104,6 @@ void VideoReset() {
   modeHeight = kVideoMaxHeight;
   palette = kPowerOnPalette;
   std::memset(memory, 0, sizeof memory);
+  changedRows = {0, kVideoMaxHeight - 1};
   if (ScreenTextWatcher* watcher = CurrentTextWatcher()) watcher->Cleared();
 }

@@ -20,7 +20,9 @@ bool VideoInGraphics();
 bool VideoSetGraphicsMode(int width, int height, const std::array<DacColour, 16>& palette);
 // Back to the text mode; the memory keeps the last graphics picture.
 void VideoSetTextMode();
-// Tells the host that video memory changed.
+// Tells the host that video memory changed, anywhere.
 void VideoChanged();
+// Tells the host that rows Top to Bottom (in either order; clipped to the screen) changed.
+void VideoChangedRows(int top, int bottom);
 // Power-on state: text mode, memory black.
 void VideoReset();

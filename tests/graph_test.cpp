@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -433,6 +434,79 @@ TEST(GraphImage, GetImageThenPutImageRestoresWhatWasScribbledOver) {
       after = TakeScreenShot();
     });
     EXPECT_TRUE(SameScreen("graph_image_restore", after, before));
+  }
+}
+
+// Each drawing operation tells the rows it drew on (which the window compares with what it
+// shows, and no others): every row whose pixels changed is among them, and for a bar, a line
+// and an image no row it did not touch, in either order of corners and partly off the screen;
+// text and a mode's start tell every row.
+TEST(GraphDraw, EachOperationTellsTheRowsItDrewOn) {
+  struct RowsCase {
+    const char* what;
+    std::function<void()> draw;
+    ScreenRows told;  // the rows it must tell
+  };
+  std::vector<uint8_t> image;
+  const RowsCase kCases[] = {
+      {"a bar", [] { Bar(10, 40, 20, 30); }, {30, 40}},
+      {"a bar off the bottom", [] { Bar(600, 470, 700, 500); }, {470, 479}},
+      {"a bar off the top", [] { Bar(5, -20, 9, 3); }, {0, 3}},
+      {"a line upwards", [] { Line(3, 95, 300, 12); }, {12, 95}},
+      {"a level line", [] { Line(30, 95, 38, 95); }, {95, 95}},
+      {"a line off the screen", [] { Line(-10, -10, 700, 500); }, {0, 479}},
+      {"an image",
+       [&] {
+         image.assign(ImageSize(0, 0, 40, 9), 0);
+         GetImage(0, 0, 40, 9, image.data());
+         VideoTakeChangedRows();
+         PutImage(100, 200, image.data(), CopyPut);
+       },
+       {200, 209}},
+      {"an image partly off the screen",
+       [&] {
+         image.assign(ImageSize(0, 0, 40, 9), 0);
+         GetImage(0, 0, 40, 9, image.data());
+         VideoTakeChangedRows();
+         PutImage(100, 475, image.data(), CopyPut);
+       },
+       {475, 479}},
+      {"text", [] { OutTextXY(30, 77, PString("A")); }, {0, 479}},
+  };
+  for (const RowsCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScreenRows told{}, again{}, started{};
+    std::vector<uint8_t> before, after;
+    int width = 0;
+    Play([&] {
+      StartGraphics();
+      started = VideoTakeChangedRows();
+      PaintTestCard();
+      SetFillStyle(HatchFill, 5);
+      SetColor(14);
+      VideoTakeChangedRows();
+      const ScreenView video = VideoScreen();
+      width = video.width;
+      before.assign(video.pixels, video.pixels + video.pitch * video.height);
+      c.draw();
+      told = VideoTakeChangedRows();
+      again = VideoTakeChangedRows();
+      after.assign(video.pixels, video.pixels + video.pitch * video.height);
+    });
+    EXPECT_EQ(started.top, 0);
+    EXPECT_EQ(started.bottom, 479);
+    EXPECT_EQ(told.top, c.told.top);
+    EXPECT_EQ(told.bottom, c.told.bottom);
+    EXPECT_GT(again.top, again.bottom) << "the rows are told once";
+    int first = -1, last = -1;  // the rows whose pixels changed
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (before[i] == after[i]) continue;
+      last = static_cast<int>(i) / width;
+      if (first < 0) first = last;
+    }
+    ASSERT_GE(first, 0) << "it drew nothing";
+    EXPECT_GE(first, told.top);
+    EXPECT_LE(last, told.bottom);
   }
 }
 

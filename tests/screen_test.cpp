@@ -240,6 +240,25 @@ TEST(FrameScaler, ReportsTheBoxThatChangedAndNothingWhenNothingDid) {
   EXPECT_EQ(box(false), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// Told which rows were drawn on, it looks at those alone: a change elsewhere waits until its
+// rows are told, as the video memory tells every row it draws on.
+TEST(FrameScaler, ComparesOnlyTheRowsItIsTold) {
+  std::vector<uint8_t> video(640 * 480, 3), shown;
+  const ScreenView surface{video.data(), 640, 480, 640};
+  TakeChanges(surface, shown, true);
+  const auto box = [&](ScreenRows rows) {
+    const FrameBox b = TakeChanges(surface, shown, false, rows);
+    return std::vector<int>{b.x, b.y, b.width, b.height};
+  };
+  video[95 * 640 + 30] = 15;
+  video[300 * 640 + 600] = 15;
+  EXPECT_EQ(box({95, 95}), (std::vector<int>{30, 95, 1, 1}));
+  EXPECT_EQ(shown[300 * 640 + 600], 3) << "a row it was not told of is not taken";
+  EXPECT_EQ(box({0, -1}), (std::vector<int>{0, 0, 0, 0})) << "no rows";
+  EXPECT_EQ(box({250, 900}), (std::vector<int>{600, 300, 1, 1})) << "rows past the end";
+  EXPECT_EQ(shown, video);
+}
+
 // A 4 x 3 screen whose pixels are all different colours, scaled into an output whose rows are
 // longer than its width, with guard pixels all around that must stay untouched.
 struct ScaledOutput {

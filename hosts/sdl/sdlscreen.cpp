@@ -169,8 +169,10 @@ void SdlScreen::PresentToSurface() {
   // with is taken once it is sent: the copy's first pages cost a third of a millisecond, which
   // the first frame need not wait for.
   const ScreenView video = VideoScreen();
-  const FrameBox box =
-      redraw_ ? FrameBox{0, 0, video.width, video.height} : TakeChanges(video, shown_, false);
+  // Only the rows the program drew on since the last frame can differ from it.
+  const ScreenRows rows = VideoTakeChangedRows();
+  const FrameBox box = redraw_ ? FrameBox{0, 0, video.width, video.height}
+                               : TakeChanges(video, shown_, false, rows);
   if (box.width == 0 || box.height == 0) return;
   const FramePlacement place = PlaceFrame(surface->w, surface->h, width_, height_);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -190,6 +192,7 @@ void SdlScreen::PresentToSurface() {
 
 void SdlScreen::PresentWithRenderer() {
   const ScreenView video = VideoScreen();
+  VideoTakeChangedRows();  // the whole frame is sent
   SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
   if (format == nullptr) return;
   const std::array<uint32_t, 16> colours = Colours(format);

@@ -15,11 +15,13 @@ FramePlacement PlaceFrame(int outWidth, int outHeight, int width, int height) {
   return {scale, (outWidth - width * scale) / 2, (outHeight - height * scale) / 2};
 }
 
-FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool everything) {
+FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool everything,
+                     ScreenRows rows) {
   const int width = video.width, height = video.height;
   shown.resize(static_cast<size_t>(width) * height);
   int left = width, right = -1, top = height, bottom = -1;
-  for (int y = 0; y < height; ++y) {
+  if (everything) rows = {0, height - 1};
+  for (int y = std::max(rows.top, 0); y <= std::min(rows.bottom, height - 1); ++y) {
     const uint8_t* from = video.pixels + y * video.pitch;
     uint8_t* to = &shown[static_cast<size_t>(y) * width];
     int first = 0, last = width - 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -24,8 +25,10 @@ struct FramePlacement {
 FramePlacement PlaceFrame(int outWidth, int outHeight, int width, int height);
 
 // Copies Video into Shown (colour numbers, Video's width a row, as many rows) and returns the
-// box of pixels that differed; the whole screen when Everything.
-FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool everything);
+// box of pixels that differed; the whole screen when Everything. Only Rows are compared and
+// copied (VideoTakeChangedRows: those drawn on since the last frame), unless Everything.
+FrameBox TakeChanges(const ScreenView& video, std::vector<uint8_t>& shown, bool everything,
+                     ScreenRows rows = {0, INT_MAX});
 
 // Writes Box of Screen's colour numbers (video memory itself, or the copy TakeChanges keeps)
 // at Place into Out (OutWidth x OutHeight pixels, OutPitch pixels a row), each colour number
