@@ -1,5 +1,5 @@
 // The window host's stop signals: at once before SDL's events system runs, through it after.
-#include "hosts/sdl/stopsignals.h"
+#include "hosts/kit/system/stops.h"
 
 #include <signal.h>
 #include <unistd.h>
