@@ -1,8 +1,6 @@
 // The script parser: a line at a time, over bytes in memory or from a file as it is read.
 #include "hosts/kit/script/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -350,24 +348,6 @@ bool ScriptReader::ReadLine(std::string& line) {
       return true;
     }
   }
-}
-
-ScriptFile OpenScriptFile(const std::string& path) {
-  ScriptFile script;
-  script.fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (script.fd < 0) {
-    script.fault = std::strerror(errno);
-    return script;
-  }
-  struct stat info {};
-  if (fstat(script.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    if (script.fd != STDIN_FILENO) close(script.fd);
-    script.fd = -1;
-    script.fault = std::strerror(EISDIR);
-    return script;
-  }
-  if (S_ISREG(info.st_mode)) script.start = lseek(script.fd, 0, SEEK_CUR);
-  return script;
 }
 
 std::string ScriptFaultLine(const std::string& name, const ScriptError& fault) {

@@ -7,6 +7,8 @@
 
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/output/samefile.h"
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/files.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +50,8 @@ void SnapFolder::Keep(const std::string& path, const std::string& what) {
 SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
   Target target;
   target.path = folder_.empty() ? step.path : folder_ + "/" + step.path;
-  const fs::path folder = Resolved(folder_.empty() ? fs::path(".") : fs::path(folder_));
-  const fs::path file = Resolved(target.path);
+  const fs::path folder = Resolved(FilePath(folder_.empty() ? "." : folder_));
+  const fs::path file = Resolved(FilePath(target.path));
   if (folder.empty() || file.empty()) {
     target.fault = "snap '" + step.path +
                    "' cannot be followed to its place (a loop of symbolic links, or a folder "
