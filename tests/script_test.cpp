@@ -104,6 +104,7 @@ TEST(Script, SingleStepLines) {
       {"snap ./a.png", Kind::kSnap, 0, 0, 0, "./a.png"},
       {"snap a..b/..c.png", Kind::kSnap, 0, 0, 0, "a..b/..c.png"},
       {"snap .hidden", Kind::kSnap, 0, 0, 0, ".hidden"},
+      {"snap 12:30.png", Kind::kSnap, 0, 0, 0, "12:30.png"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText(c.line);
@@ -184,6 +185,15 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"snap sub/", "snap names a folder, not a file: 'sub/'"},
       {"snap .", "names a folder"},
       {"snap a/.", "names a folder"},
+      // What leaves the folder on Windows leaves it on no system.
+      {"snap \\x.png", "not an absolute one: '\\x.png'"},
+      {"snap \\\\server\\share\\x.png", "not an absolute one"},
+      {"snap C:x.png", "snap takes a path inside the snap folder, not one on a drive: 'C:x.png'"},
+      {"snap c:/x.png", "not one on a drive"},
+      {"snap ..\\x.png", "snap cannot climb out of the snap folder with '..': '..\\x.png'"},
+      {"snap a\\..\\..\\x.png", "climb out"},
+      {"snap a/..\\x.png", "climb out"},
+      {"snap shots\\a.png", "snap separates its folders with '/', not '\\': 'shots\\a.png'"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText("# a good start\ntype ok\n\n" + c.line + "\ntype more\n");

@@ -59,7 +59,12 @@ SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
     return target;
   }
   if (!Inside(file, folder)) {
-    target.fault = "snap '" + step.path + "' leads out of the snap folder through a symbolic link";
+    // Outside, a path of the folder's own leads through a link, or names a device (Windows's
+    // CON, NUL, COM1, in any folder and with any extension).
+    target.fault = "snap '" + step.path +
+                   (KindOf(target.path) == PathKind::kOther
+                        ? "' names a device, not a file in the snap folder"
+                        : "' leads out of the snap folder through a symbolic link");
     return target;
   }
   for (const auto& [path, what] : kept_) {
