@@ -21,6 +21,7 @@
 #include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/script/scripthelp.h"
 #include "hosts/kit/script/scriptplayer.h"
+#include "hosts/kit/system/files.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 
@@ -391,6 +392,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
       "type ok\n" + longest + "x\ntype more\n",
       longest + "\r\n" + longest + "xy\r\n",
       std::string("type a\0b\n", 9),
+      "type a\x1a" "b\ntype c\n",
   };
   ScratchDir dir("script");
   const std::string path = (dir.Path() / "reader.play").string();
@@ -398,7 +400,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
     SCOPED_TRACE(script.substr(0, 60));
     const ParsedScript whole = ParseText(script);
     WriteText(path, script);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenToRead(path);
     ASSERT_GE(fd, 0);
     const ReadOut read = ReadThrough(fd);
     close(fd);
@@ -417,6 +419,8 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
   }
 }
 
+// (A folder opens for reading on POSIX alone.)
+#ifndef _WIN32
 TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {
   const int fd = open(::testing::TempDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -427,6 +431,8 @@ TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {
   EXPECT_EQ(read.fault->line, 0);
   EXPECT_EQ(read.fault->message, "Is a directory");
 }
+
+#endif  // _WIN32
 
 // ---- The end of a script ---------------------------------------------------------------------
 
