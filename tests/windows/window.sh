@@ -12,9 +12,15 @@ native=$1 wine=$2 prefix=$3 program=$4
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "window.sh: $tool is missing: install xvfb and xdotool" >&2; exit 2; }
 done
+# A wine prefix's wineserver draws every window of the prefix on the display of the program that
+# started it, and outlives its last program by a few seconds: sessions in one prefix go one at
+# a time, each with a wineserver of its own display, stopped when it is done.
+exec {lock}>"$prefix.window-lock"
+flock "$lock"
 work=$(mktemp -d "${TMPDIR:-/tmp}/entrybox-winewindow-XXXXXX")
 xvfb=
 cleanup() {
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
