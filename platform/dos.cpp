@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/hostcall.h"
+#include "platform/hostfile.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ void SetDosDirectory(const std::string& folder) {
 }
 
 std::string DosPath(const std::string& name) {
-  if (dosDirectory.empty() || name.starts_with('/')) return name;
-  return dosDirectory.ends_with('/') ? dosDirectory + name : dosDirectory + "/" + name;
+  if (dosDirectory.empty() || IsRootedHostPath(name)) return name;
+  return IsHostSeparator(dosDirectory.back()) ? dosDirectory + name : dosDirectory + "/" + name;
 }
 
 void DosReset(size_t heapBytes) {

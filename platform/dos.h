@@ -22,7 +22,8 @@ void HeapGive(size_t bytes);
 // is given back.
 size_t HeapFree();
 
-// Where the file Name is found: in the DOS current directory unless Name is absolute.
+// Where the file Name is found: in the DOS current directory unless Name is rooted on the host
+// (IsRootedHostPath: "/x"; on Windows "C:\x", "C:x", "\\server\x" too).
 std::string DosPath(const std::string& name);
 
 // Ends the program with ExitCode: unwinds to RunProgram, releasing what the run holds.

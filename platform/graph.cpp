@@ -10,10 +10,6 @@
 //   Images            ImageSize, GetImage, PutImage
 #include "platform/graph.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,6 +24,7 @@
 #include "platform/dos.h"
 #include "platform/formats/driverfile.h"
 #include "platform/formats/fontfile.h"
+#include "platform/hostfile.h"
 #include "platform/formats/littleendian.h"
 #include "platform/glyphs.h"
 #include "platform/hostcall.h"
@@ -119,35 +116,10 @@ std::string PathOf(const std::string& directory, const char* name) {
   return DosPath((last == '/' || last == '\\') ? directory + name : directory + "/" + name);
 }
 
-// The bytes of a file, or nothing when it can't be opened or is no regular file (a folder, a
-// pipe or a device is as good as missing, and opening one never waits for a writer); files
-// longer than any of ours come back as too long to be valid (empty).
+// The bytes of a file, or nothing when it can't be opened or is no regular file; files longer
+// than any of ours come back as too long to be valid (empty).
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > kMaxFileBytes) {
-      bytes.clear();
-      break;
-    }
-  }
-  close(fd);
-  return bytes;
+  return ReadHostFile(path, kMaxFileBytes);
 }
 
 }  // namespace

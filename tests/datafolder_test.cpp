@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kScript =
     "wait 0\ntype hi\nwait 1300\nkey Enter\nwait 500\nkey Esc\nwait 100\n";
+// The runner's file (entrybox-play.exe on Windows, where it finds its folder another way).
+const std::string kPlay = std::string("entrybox-play") + ENTRYBOX_EXECUTABLE_SUFFIX;
+
 constexpr const char* kBgiLine = "BGI Error: Graphics not initialized (use InitGraph)\n";
 
 // Which of the two files a folder holds.
@@ -68,7 +71,7 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   Fill(bin_, c.bin);
   Fill(share_, c.share);
   Fill(data_, c.data);
-  fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / "entrybox-play", bin_ / "entrybox-play");
+  fs::copy_file(fs::path(ENTRYBOX_BUILD_DIR) / kPlay, bin_ / kPlay);
   WriteText(work_ / "s.play", kScript);
 
   const std::string how = c.how;
@@ -76,7 +79,7 @@ TEST_P(DataFolderTest, ChoosesTheFolderAndNamesWhatIsMissing) {
   if (how == "env") env.push_back("ENTRYBOX_DIR=" + data_.string());
   if (how == "--dir") args = {"--dir", data_.string()};
   args.push_back((work_ / "s.play").string());
-  const Ran ran = RunIn(how == "own" ? bin_ : work_, (bin_ / "entrybox-play").string(), args, env);
+  const Ran ran = RunIn(how == "own" ? bin_ : work_, (bin_ / kPlay).string(), args, env);
   EXPECT_EQ(ran.status, c.status);
   EXPECT_EQ(ran.err, Named(c.err));
   EXPECT_EQ(ran.out, c.status == 1 ? kBgiLine : "");
@@ -109,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "entrybox-play: EGAVGA.BGI and LITT.CHR not found in: BIN, SHARE\n"}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
+// (Links and permissions of POSIX's.)
+#ifndef _WIN32
 // A folder named for the data files that cannot be looked in says why, beside the files it
 // lacks: not there, not a folder, a loop of symbolic links, no permission (where the test runs
 // without root's right to look anywhere).
@@ -138,5 +143,7 @@ TEST(DataFolderTrouble, ANamedFolderThatCannotBeLookedInSaysWhy) {
   }
   fs::permissions(locked, fs::perms::owner_all);
 }
+
+#endif  // _WIN32
 
 }  // namespace

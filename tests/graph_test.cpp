@@ -720,7 +720,9 @@ TEST(GraphText, SmallFontMissingOrBrokenFallsBackTo8x8AndIsTriedAgainLater) {
       firstResult = GraphResult();
       OutTextXY(10, 10, "Ag");
       fallback = TakeScreenShot();
-      fs::copy_file(kBuildDir / "LITT.CHR", "LITT.CHR", fs::copy_options::overwrite_existing);
+      // (Removed first: mingw-w64's copy_file refuses to overwrite, whatever it is told.)
+      fs::remove("LITT.CHR");
+      fs::copy_file(kBuildDir / "LITT.CHR", "LITT.CHR");
       SetTextStyle(SmallFont, HorizDir, 5);
       secondResult = GraphResult();
       SetFillStyle(EmptyFill, 0);

@@ -1,11 +1,14 @@
-// Tests of the output room: atomic files (what a pipe, a folder or a name ending in '/' as the
-// target gets, and what a file being written leaves in its folder), and the check of standard
-// output at the end of a run.
-#include <fcntl.h>
+// Tests of the output room: atomic files (what is there replaced, on every system; what a
+// pipe, a folder or a name ending in '/' as the target gets, and what a file being written
+// leaves in its folder), and the check of standard output at the end of a run. Pipes, unnamed
+// files, fork and /dev/full are POSIX's: on Windows the first test alone runs.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +19,7 @@
 
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/output/standardoutput.h"
+#include "hosts/kit/system/streams.h"
 #include "tests/testkit/files.h"
 
 namespace {
@@ -32,6 +36,35 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A file that is there is replaced whole, again and again (Windows's rename replaces nothing;
+// its move must be told to); a file made for appending is in place, holding what it was made
+// with, and goes on growing through its descriptor (on Windows no open file may be moved); the
+// null device takes an output in place, as many times; nothing else is left in the folder.
+TEST(AtomicFile, ReplacesWhatIsThereAndAnAppendedFileGoesOnGrowing) {
+  ScratchDir dir("output");
+  const std::string path = (dir.Path() / "out.txt").string();
+  std::string reason;
+  for (const std::string text : {"first, and longer", "second", "third"}) {
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes(text), reason)) << reason;
+    EXPECT_EQ(ReadText(path), text);
+    ASSERT_TRUE(WriteFileAtomically(kNullDevice, Bytes(text), reason)) << reason;
+  }
+  for (const std::string header : {"# one\n", "# two\n"}) {
+    const int fd = CreateFileForAppending(path, Bytes(header), reason);
+    ASSERT_GE(fd, 0) << reason;
+    EXPECT_EQ(ReadText(path), header);
+    ASSERT_TRUE(WriteAll(fd, Bytes("key Enter\n")));
+    close(fd);
+    EXPECT_EQ(ReadText(path), header + "key Enter\n");
+  }
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+#ifndef _WIN32
 // Targets that are no file to replace: a pipe that nothing reads is refused at once (opening it
 // to write would wait for a reader), one with a reader is written through; a folder, and a
 // name ending in '/', are refused as folders; none leaves anything behind.
@@ -176,5 +209,7 @@ TEST(StandardOutput, NamesTheFailedWritesOwnReason) {
   };
   for (const Case& c : cases) EXPECT_EQ(FaultWith(c.device, c.before), c.want) << c.name;
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -58,6 +58,23 @@ class PlayTest : public testing::Test {
     Write(".stdin", input);
     return RunIn(dir_.Path(), kRunner, args, ChildEnvironment(), stdinPath, stdoutPath);
   }
+  // A snap refused: its path, the options before the script, and what the runner says after
+  // "entrybox-play: s.play:2: ".
+  struct SnapCase {
+    std::string snap;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  // Plays a script whose second line is the case's snap: exit 2, and the case's line.
+  void ExpectRefused(const SnapCase& c) {
+    Write("s.play", "wait 0\nsnap " + c.snap + "\n" + kHello);
+    std::vector<std::string> args = c.args;
+    args.push_back("s.play");
+    const Ran outcome = Play(args);
+    EXPECT_EQ(outcome.status, 2) << c.snap;
+    EXPECT_EQ(outcome.err, "entrybox-play: s.play:2: " + c.err + "\n") << c.snap;
+  }
+
   // Runs entrybox-play with Args (shell words) in the test's directory, Input coming through a
   // pipe, which can be read only once; the runner's environment is ChildEnvironment() here too.
   Ran PlayPiped(const std::string& args, const std::string& input) {
@@ -488,32 +505,60 @@ TEST_F(PlayTest, KeysBeforeTheFirstWaitAreFlushedByTheBox) {
 // ---- The snap folder -----------------------------------------------------------------------
 
 // A script's snaps stay inside the snap folder (the current directory, or --shots DIR): a path
-// that is absolute, climbs out with "..", names a folder, or goes out through a link inside the
-// folder is refused, and so is one onto the script, a data file or another output; each with
-// exit 2 and the script's line, and nothing written where the snap pointed.
+// that is absolute (on Windows too), climbs out with "..", or names a folder is
+// refused, and so is one onto the script, a data file or another output; each with exit 2 and
+// the script's line, and nothing written where the snap pointed.
 TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
+  fs::create_directories(Path("box/sub"));
+  const std::vector<uint8_t> driver = ReadBytes(Path("EGAVGA.BGI"));
+  const SnapCase cases[] = {
+      {"/tmp/x.png",
+       {},
+       "snap takes a path inside the snap folder, not an absolute one: '/tmp/x.png'"},
+      {"\\\\server\\x.png",
+       {},
+       "snap takes a path inside the snap folder, not an absolute one: '\\\\server\\x.png'"},
+      {"C:x.png", {}, "snap takes a path inside the snap folder, not one on a drive: 'C:x.png'"},
+      {"../x.png", {}, "snap cannot climb out of the snap folder with '..': '../x.png'"},
+      {"..\\x.png", {}, "snap cannot climb out of the snap folder with '..': '..\\x.png'"},
+      {"sub/../../x.png",
+       {"--shots", "box"},
+       "snap cannot climb out of the snap folder with '..': 'sub/../../x.png'"},
+      {"sub/", {"--shots", "box"}, "snap names a folder, not a file: 'sub/'"},
+      {".", {}, "snap names a folder, not a file: '.'"},
+      {"EGAVGA.BGI", {}, "snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI"},
+      {"./s.play", {}, "snap './s.play' would write over the script being played"},
+      {"t.txt", {"--trace", "t.txt"}, "snap 't.txt' would write over the --trace file"},
+      {"f.png", {"--final", "f.png"}, "snap 'f.png' would write over the --final file"},
+  };
+  for (const SnapCase& c : cases) ExpectRefused(c);
+  EXPECT_EQ(ReadBytes(Path("EGAVGA.BGI")), driver);
+  for (const char* file : {"x.png", "box/x.png"}) EXPECT_FALSE(Exists(file)) << file;
+
+  // Inside the folder, in folders it makes; and the folder itself anywhere the command line
+  // names it.
+  Write("s.play", "wait 0\nsnap sub/a.png\nsnap new/deeper/b.png\n" + std::string(kHello));
+  const Ran inside = Play({"--shots", Path("box"), "s.play"});
+  EXPECT_EQ(inside.status, 0) << inside.err;
+  for (const char* file : {"box/sub/a.png", "box/new/deeper/b.png", "box/typed.png"}) {
+    EXPECT_TRUE(ReadPalettePng(Path(file))) << file;
+  }
+  const Ran made = Play({"--shots", "fresh/shots", "s.play"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(ReadPalettePng(Path("fresh/shots/sub/a.png"))) << "the folder, made as needed";
+}
+
+// Nor does a snap leave the folder through a symbolic link inside it, or follow a loop of them;
+// a link that stays inside leads where it points. (Windows's links need a privilege a user
+// seldom has: the system's tests show what a path names there.)
+TEST_F(PlayTest, SnapsDoNotLeaveTheSnapFolderThroughLinks) {
   fs::create_directories(Path("box/sub"));
   fs::create_directories(Path("outside"));
   fs::create_directory_symlink("../outside", Path("box/out"));
   fs::create_directory_symlink("sub", Path("box/in"));
   fs::create_symlink("../outside/file.png", Path("box/link.png"));
   fs::create_symlink("loop.png", Path("box/loop.png"));
-  const std::vector<uint8_t> driver = ReadBytes(Path("EGAVGA.BGI"));
-  struct Case {
-    const char* snap;
-    std::vector<std::string> args;  // before the script
-    std::string err;                // after "entrybox-play: s.play:2: "
-  };
-  const Case cases[] = {
-      {"/tmp/x.png",
-       {},
-       "snap takes a path inside the snap folder, not an absolute one: '/tmp/x.png'"},
-      {"../x.png", {}, "snap cannot climb out of the snap folder with '..': '../x.png'"},
-      {"sub/../../x.png",
-       {"--shots", "box"},
-       "snap cannot climb out of the snap folder with '..': 'sub/../../x.png'"},
-      {"sub/", {"--shots", "box"}, "snap names a folder, not a file: 'sub/'"},
-      {".", {}, "snap names a folder, not a file: '.'"},
+  const SnapCase cases[] = {
       {"out/x.png",
        {"--shots", "box"},
        "snap 'out/x.png' leads out of the snap folder through a symbolic link"},
@@ -524,35 +569,15 @@ TEST_F(PlayTest, SnapsStayInsideTheSnapFolder) {
        {"--shots", "box"},
        "snap 'loop.png' cannot be followed to its place (a loop of symbolic links, or a folder "
        "that cannot be looked in)"},
-      {"EGAVGA.BGI", {}, "snap 'EGAVGA.BGI' would write over the data file EGAVGA.BGI"},
-      {"./s.play", {}, "snap './s.play' would write over the script being played"},
-      {"t.txt", {"--trace", "t.txt"}, "snap 't.txt' would write over the --trace file"},
-      {"f.png", {"--final", "f.png"}, "snap 'f.png' would write over the --final file"},
   };
-  for (const Case& c : cases) {
-    Write("s.play", "wait 0\nsnap " + std::string(c.snap) + "\n" + kHello);
-    std::vector<std::string> args = c.args;
-    args.push_back("s.play");
-    const Ran outcome = Play(args);
-    EXPECT_EQ(outcome.status, 2) << c.snap;
-    EXPECT_EQ(outcome.err, "entrybox-play: s.play:2: " + c.err + "\n") << c.snap;
-  }
+  for (const SnapCase& c : cases) ExpectRefused(c);
   EXPECT_TRUE(fs::is_empty(Path("outside")));
-  EXPECT_EQ(ReadBytes(Path("EGAVGA.BGI")), driver);
-  for (const char* file : {"x.png", "box/x.png"}) EXPECT_FALSE(Exists(file)) << file;
   EXPECT_TRUE(fs::is_symlink(Path("box/link.png")));
 
-  // Inside the folder, through a link that stays inside it too, in folders it makes; and the
-  // folder itself anywhere the command line names it.
-  Write("s.play", "wait 0\nsnap in/a.png\nsnap new/deeper/b.png\n" + std::string(kHello));
+  Write("s.play", "wait 0\nsnap in/a.png\n" + std::string(kHello));
   const Ran inside = Play({"--shots", Path("box"), "s.play"});
   EXPECT_EQ(inside.status, 0) << inside.err;
-  for (const char* file : {"box/sub/a.png", "box/new/deeper/b.png", "box/typed.png"}) {
-    EXPECT_TRUE(ReadPalettePng(Path(file))) << file;
-  }
-  const Ran made = Play({"--shots", "fresh/shots", "s.play"});
-  EXPECT_EQ(made.status, 0) << made.err;
-  EXPECT_TRUE(ReadPalettePng(Path("fresh/shots/in/a.png"))) << "the folder, made as needed";
+  EXPECT_TRUE(ReadPalettePng(Path("box/sub/a.png"))) << "through the link inside the folder";
 }
 
 // ---- Pipes and signals ----------------------------------------------------------------------

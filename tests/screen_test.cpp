@@ -99,6 +99,8 @@ TEST(Png, EncodeDecodeRoundTrip) {
   }
 }
 
+// (pngcheck is a program of POSIX's.)
+#ifndef _WIN32
 TEST(Png, PngcheckFindsNothingWrong) {
   // Debian's pngcheck, a reader apart from libspng, on a file of each bit depth and effort,
   // the last byte of each row partly used.
@@ -119,6 +121,7 @@ TEST(Png, PngcheckFindsNothingWrong) {
   EXPECT_EQ(ran.out, "");
   std::filesystem::remove_all(dir);
 }
+#endif
 
 TEST(Png, EncoderRefusesMalformedImages) {
   const PalettePng good = Pattern(4, 3, 16);

@@ -21,6 +21,7 @@
 #include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/script/scripthelp.h"
 #include "hosts/kit/script/scriptplayer.h"
+#include "hosts/kit/system/files.h"
 #include "tests/testkit/files.h"
 #include "tests/testkit/playkit.h"
 
@@ -104,6 +105,7 @@ TEST(Script, SingleStepLines) {
       {"snap ./a.png", Kind::kSnap, 0, 0, 0, "./a.png"},
       {"snap a..b/..c.png", Kind::kSnap, 0, 0, 0, "a..b/..c.png"},
       {"snap .hidden", Kind::kSnap, 0, 0, 0, ".hidden"},
+      {"snap 12:30.png", Kind::kSnap, 0, 0, 0, "12:30.png"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText(c.line);
@@ -184,6 +186,15 @@ TEST(Script, BadLinesNameTheirLineAndFault) {
       {"snap sub/", "snap names a folder, not a file: 'sub/'"},
       {"snap .", "names a folder"},
       {"snap a/.", "names a folder"},
+      // What leaves the folder on Windows leaves it on no system.
+      {"snap \\x.png", "not an absolute one: '\\x.png'"},
+      {"snap \\\\server\\share\\x.png", "not an absolute one"},
+      {"snap C:x.png", "snap takes a path inside the snap folder, not one on a drive: 'C:x.png'"},
+      {"snap c:/x.png", "not one on a drive"},
+      {"snap ..\\x.png", "snap cannot climb out of the snap folder with '..': '..\\x.png'"},
+      {"snap a\\..\\..\\x.png", "climb out"},
+      {"snap a/..\\x.png", "climb out"},
+      {"snap shots\\a.png", "snap separates its folders with '/', not '\\': 'shots\\a.png'"},
   };
   for (const Case& c : cases) {
     const ParsedScript parsed = ParseText("# a good start\ntype ok\n\n" + c.line + "\ntype more\n");
@@ -381,6 +392,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
       "type ok\n" + longest + "x\ntype more\n",
       longest + "\r\n" + longest + "xy\r\n",
       std::string("type a\0b\n", 9),
+      "type a\x1a" "b\ntype c\n",
   };
   ScratchDir dir("script");
   const std::string path = (dir.Path() / "reader.play").string();
@@ -388,7 +400,7 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
     SCOPED_TRACE(script.substr(0, 60));
     const ParsedScript whole = ParseText(script);
     WriteText(path, script);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenToRead(path);
     ASSERT_GE(fd, 0);
     const ReadOut read = ReadThrough(fd);
     close(fd);
@@ -407,6 +419,8 @@ TEST(ScriptReader, GivesTheStepsAndFaultsOfTheWholeParse) {
   }
 }
 
+// (A folder opens for reading on POSIX alone.)
+#ifndef _WIN32
 TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {
   const int fd = open(::testing::TempDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -417,6 +431,8 @@ TEST(ScriptReader, AReadThatFailsEndsTheStepsWithTheSystemsReason) {
   EXPECT_EQ(read.fault->line, 0);
   EXPECT_EQ(read.fault->message, "Is a directory");
 }
+
+#endif  // _WIN32
 
 // ---- The end of a script ---------------------------------------------------------------------
 

@@ -30,6 +30,9 @@
 #include "hosts/kit/script/scriptedhost.h"
 #include "hosts/kit/script/scripthelp.h"
 #include "hosts/kit/script/snapfile.h"
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/process.h"
+#include "hosts/kit/system/streams.h"
 #include "platform/port.h"
 
 namespace {
@@ -75,9 +78,10 @@ HelpSection ExitStatusHelp() {
        "a pipe that nothing reads from\"), never waited on."},
   };
   section.outro =
-      "SIGINT, SIGTERM and SIGHUP remove the outputs' temporary files and end the run by that "
-      "signal, as a program without a handler would end (a shell shows 130, 143 or 129), so that "
-      "a loop over scripts stops at Ctrl+C; snapshots already written stay.";
+      "SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl+C, Ctrl+Break and closing) "
+      "remove the outputs' temporary files and end the run by that signal, as a program without "
+      "a handler would end (a shell shows 130, 143 or 129), so that a loop over scripts stops at "
+      "Ctrl+C; snapshots already written stay.";
   return section;
 }
 
@@ -102,7 +106,7 @@ constexpr std::array<std::string_view, 7> kImageExtensions = {".png",  ".gif", "
 
 // The lower-case extension of Path's file name ("" for none).
 std::string ExtensionOf(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = PathText(FilePath(path).extension());
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return extension;
 }
@@ -201,7 +205,7 @@ CommandLine RunnerCommandLine(Options& options) {
   };
   line.done = [&]() -> std::optional<std::string> {
     // As a filter: a script piped or redirected in needs no name.
-    if (options.scriptPath.empty() && !isatty(STDIN_FILENO)) options.scriptPath = "-";
+    if (options.scriptPath.empty() && !StandardInputIsTerminal()) options.scriptPath = "-";
     if (options.scriptPath.empty()) {
       return "no script given (name a file, or - or a pipe for standard input)";
     }
@@ -217,8 +221,12 @@ class TraceWriter {
   // False, with Reason, when the file cannot be started (its folders are made first).
   bool Open(const std::string& path, std::string& reason) {
     if (path != "-") return MakeFolderFor(path, reason) && file_.Open(path, reason);
-    spool_ = std::tmpfile();
-    if (spool_ == nullptr) reason = std::strerror(errno);
+    const int fd = OpenScratchFile();
+    spool_ = fd < 0 ? nullptr : fdopen(fd, "w+b");
+    if (spool_ == nullptr) {
+      reason = std::strerror(errno);
+      if (fd >= 0) close(fd);
+    }
     return spool_ != nullptr;
   }
   void Add(const TraceEvent& event) {
@@ -254,6 +262,8 @@ class TraceWriter {
 }  // namespace
 
 int HostMain(int argc, char** argv, const std::function<void()>& program) {
+  TakeUtf8Arguments(argc, argv);
+  StandardStreamsAsBytes();
   Options options;
   if (const auto exit =
           ReadCommandLine(RunnerCommandLine(options), argc, argv, std::cout, std::cerr)) {
@@ -287,7 +297,7 @@ int HostMain(int argc, char** argv, const std::function<void()>& program) {
   SnapFolder snaps("entrybox-play", options.scriptPath, options.shotsFolder);
   if (options.scriptPath != "-") snaps.Keep(options.scriptPath, "the script being played");
   for (const char* file : kDataFiles) {
-    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+    snaps.Keep(PathText(data.folder / file), std::string("the data file ") + file);
   }
   for (const auto& [path, option] : {std::pair{options.tracePath, "--trace"},
                                      {options.finalPath, "--final"},

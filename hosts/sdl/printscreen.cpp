@@ -1,13 +1,14 @@
 // Print Screen's numbered screenshots of the window's screen.
 #include "hosts/sdl/printscreen.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/screen/png.h"
 #include "hosts/kit/screen/screenimage.h"
+#include "hosts/kit/system/filenames.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ std::string ScreenshotFolder::Take() {
     char file[32];
     std::snprintf(file, sizeof file, "entrybox-%04d.png", n);
     const std::string path = prefix + file;
-    struct stat taken {};
-    if (lstat(path.c_str(), &taken) == 0) continue;
+    // Anything of that name is there, a link that leads nowhere too.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(FilePath(path), error))) continue;
     last_ = n;
     std::string reason;
     if (!WritePalettePng(path, TakeScreenShot(), &reason)) {

@@ -3,18 +3,19 @@
 // own what came of it instead.
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "hosts/kit/system/streams.h"
+
 class QuietStderr {
  public:
-  // Points file descriptor 2 at /dev/null until the end of the scope.
+  // Points file descriptor 2 at the null device until the end of the scope.
   QuietStderr() {
     std::fflush(stderr);
     saved_ = dup(2);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = OpenNullDevice();
     if (saved_ >= 0 && null >= 0) dup2(null, 2);
     if (null >= 0) close(null);
   }

@@ -1,19 +1,19 @@
 // The session recorder: key lines appended to a script as the keys happen.
 #include "hosts/sdl/recorder.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <span>
 
 #include "hosts/kit/keyboard/keynames.h"
 #include "hosts/kit/keyboard/pckeys.h"
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/script/script.h"
+#include "hosts/kit/system/files.h"
 
 SessionRecorder::~SessionRecorder() {
   if (fd_ >= 0) close(fd_);
@@ -21,10 +21,16 @@ SessionRecorder::~SessionRecorder() {
 
 bool SessionRecorder::Open(const std::string& path, const std::string& version,
                            std::string& reason) {
-  char date[64] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  if (gmtime_r(&now, &utc)) std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  // The date and time in UTC, from the system clock's count since 1970 (which is UTC's).
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const year_month_day day{floor<days>(now)};
+  const hh_mm_ss time{now - floor<days>(now)};
+  char date[64];
+  std::snprintf(date, sizeof date, "%04d-%02u-%02u %02ld:%02ld:%02ld UTC", int{day.year()},
+                unsigned{day.month()}, unsigned{day.day()}, static_cast<long>(time.hours().count()),
+                static_cast<long>(time.minutes().count()),
+                static_cast<long>(time.seconds().count()));
   const std::string header = "# entrybox " + version + " recording, " + date +
                              "\n# Play it back: entrybox-play FILE, or entrybox --replay FILE\n";
   fd_ = CreateFileForAppending(
@@ -65,7 +71,7 @@ void SessionRecorder::Close(uint64_t micros, const std::string& how) {
   // key's moment): a player lets the program go on at the script's last moment.
   Append(WaitUntil(micros) + "# " + how + "\n");
   if (fd_ >= 0) {
-    fdatasync(fd_);
+    SyncFile(fd_);
     close(fd_);
     fd_ = -1;
   }

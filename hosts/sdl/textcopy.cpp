@@ -1,25 +1,16 @@
-// Keeping standard output and error aside in temporary files, and the message box's text.
+// Keeping standard output and error aside in scratch files, and the message box's text.
 #include "hosts/sdl/textcopy.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "hosts/kit/output/atomicfile.h"
+#include "hosts/kit/system/streams.h"
 
 namespace {
-
-// An unlinked temporary file, open for reading and writing; -1 when none can be made.
-int TemporaryFile() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/entrybox-text-XXXXXX";
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) unlink(name.c_str());
-  return fd;
-}
 
 std::string ReadAll(int fd) {
   std::string text;
@@ -34,10 +25,18 @@ std::string ReadAll(int fd) {
 TextCopy::TextCopy() {
   std::fflush(stdout);
   std::fflush(stderr);
+  // A stream that is not open (a Windows program started from the desktop has none) is kept
+  // all the same, with nothing to hand it back to; one that cannot be set aside stays as it is.
   for (int i = 0; i < 2; ++i) {
-    kept_[i] = TemporaryFile();
-    saved_[i] = kept_[i] >= 0 ? fcntl(i + 1, F_DUPFD_CLOEXEC, 3) : -1;
-    if (saved_[i] >= 0) dup2(kept_[i], i + 1);
+    kept_[i] = OpenScratchFile();
+    if (kept_[i] < 0) continue;
+    saved_[i] = DuplicateAside(i + 1);
+    if (saved_[i] < 0 && errno != EBADF) {
+      close(kept_[i]);
+      kept_[i] = -1;
+      continue;
+    }
+    dup2(kept_[i], i + 1);
   }
 }
 
@@ -49,14 +48,17 @@ void TextCopy::Finish() {
   std::fflush(stdout);
   std::fflush(stderr);
   for (int i = 0; i < 2; ++i) {
+    if (kept_[i] < 0) continue;
+    text_[i] = ReadAll(kept_[i]);
     if (saved_[i] >= 0) {
       dup2(saved_[i], i + 1);
       close(saved_[i]);
-      text_[i] = ReadAll(kept_[i]);
       // What cannot be handed back still shows in the message box.
       WriteAll(i + 1, {reinterpret_cast<const uint8_t*>(text_[i].data()), text_[i].size()});
+    } else {
+      close(i + 1);
     }
-    if (kept_[i] >= 0) close(kept_[i]);
+    close(kept_[i]);
     saved_[i] = kept_[i] = -1;
   }
 }

@@ -1,7 +1,8 @@
 // What the program and the host write to standard output and error, kept aside for a run
 // without a terminal (started from the desktop menu), so that its last lines can be shown in
-// a message box. While a copy is kept, file descriptors 1 and 2 point at temporary files;
-// Finish passes everything on to the real ones, unchanged and each to its own.
+// a message box. While a copy is kept, file descriptors 1 and 2 point at scratch files in the
+// system's temporary folder, gone once closed; Finish passes everything on to the real ones,
+// unchanged and each to its own, where there are any.
 #pragma once
 
 #include <string>

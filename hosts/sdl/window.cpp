@@ -29,6 +29,10 @@
 #include "hosts/kit/script/script.h"
 #include "hosts/kit/script/scriptplayer.h"
 #include "hosts/kit/script/snapfile.h"
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/process.h"
+#include "hosts/kit/system/stops.h"
+#include "hosts/kit/system/streams.h"
 #include "hosts/kit/time/hostclock.h"
 #include "hosts/kit/time/programclock.h"
 #include "hosts/sdl/printscreen.h"
@@ -36,7 +40,6 @@
 #include "hosts/sdl/sdlaudio.h"
 #include "hosts/sdl/sdlkeys.h"
 #include "hosts/sdl/sdlscreen.h"
-#include "hosts/sdl/stopsignals.h"
 #include "hosts/sdl/textcopy.h"
 #include "hosts/sdl/x11errors.h"
 #include "platform/port.h"
@@ -556,7 +559,7 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
 
   const DataFolder data = EnterDataFolder("entrybox", options.dataDir);
   for (const char* file : kDataFiles) {
-    snaps.Keep((data.folder / file).string(), std::string("the data file ") + file);
+    snaps.Keep(PathText(data.folder / file), std::string("the data file ") + file);
   }
   // A connection to the X server that dies ends the process at once: the recording is closed
   // whole first, at the moment the session ended, and the text kept aside is handed back.
@@ -567,8 +570,14 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
                        std::to_string(kStoppedFromOutside) + ")");
     if (copy) copy->Finish();
   });
-  // The events system turns SIGINT and SIGTERM into a quit event; a hang-up takes the same way.
-  if (!HandStopSignalsTo([] { return SDL_Init(SDL_INIT_EVENTS) == 0; })) {
+  // The events system turns SIGINT and SIGTERM into a quit event; a hang-up takes the same way,
+  // and so do the stops of Windows's console.
+  const auto quit = [] {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  };
+  if (!HandStopSignalsTo([] { return SDL_Init(SDL_INIT_EVENTS) == 0; }, quit)) {
     std::fprintf(stderr, "entrybox: cannot start SDL (%s)\n", SDL_GetError());
     WatchX11Errors(kStoppedFromOutside, nullptr);
     return 1;
@@ -605,11 +614,17 @@ int RunInWindow(const WindowOptions& options, const std::function<void()>& progr
 }  // namespace
 
 int HostMain(int argc, char** argv, const std::function<void()>& program) {
+  TakeUtf8Arguments(argc, argv);
+  // Started from the desktop on Windows, the program has no text screen at all: it runs as
+  // with --no-terminal.
+  const bool textScreen = ReachTextScreen();
+  StandardStreamsAsBytes();
   WindowOptions options;
   if (const auto exit =
           ReadCommandLine(WindowCommandLine(options), argc, argv, std::cout, std::cerr)) {
     return *exit;
   }
+  if (!textScreen) options.noTerminal = true;
   bool troubled = false;
   if (!options.noTerminal) return RunInWindow(options, program, nullptr, troubled);
   // Without a terminal, a failure's lines would be lost: they are shown in a box as well.

@@ -1,11 +1,11 @@
 // Files for tests: bytes and text in and out, and scratch directories removed at the end.
 #include "tests/testkit/files.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -29,9 +29,21 @@ void WriteText(const fs::path& path, std::string_view text) {
 }
 
 ScratchDir::ScratchDir(const std::string& tag, Entry entry) {
-  std::string dir = (fs::temp_directory_path() / ("entrybox-" + tag + "-XXXXXX")).string();
-  if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("cannot make " + dir);
-  path_ = dir;
+  // A name no other directory has, made by this process alone (create_directory refuses one
+  // that is there): six random letters and digits, tried again when taken.
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  const fs::path temp = fs::temp_directory_path();
+  for (int tries = 0; path_.empty(); ++tries) {
+    std::string name = "entrybox-" + tag + "-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % 36];
+    std::error_code error;
+    if (fs::create_directory(temp / name, error)) {
+      path_ = temp / name;
+    } else if (error || tries == 100) {
+      throw std::runtime_error("cannot make " + (temp / name).string() + ": " + error.message());
+    }
+  }
   if (entry == kEnter) {
     before_ = fs::current_path();
     fs::current_path(path_);

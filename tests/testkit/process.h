@@ -1,6 +1,7 @@
-// Child processes for tests: programs started with fork/exec in a folder of their choosing,
-// with an environment of their own and their standard streams on files, waited for with a
-// time limit; and, for pipelines only a shell makes, commands run through the shell.
+// Child processes for tests: programs started (fork/exec; CreateProcessW on Windows,
+// process_windows.cpp) in a folder of their choosing, with an environment of their own and
+// their standard streams on files, waited for with a time limit; and, on POSIX, signals sent
+// to them and, for pipelines only a shell makes, commands run through the shell.
 #pragma once
 
 #include <sys/types.h>
@@ -29,7 +30,7 @@ class Process {
     std::vector<std::string> env;   // the whole environment, NAME=VALUE entries
     std::string cwd;                // the working directory; empty keeps this process's
     std::string out, err;           // files for standard output and error; empty: /dev/null
-    int keepFd = -1;                // a descriptor of ours the child keeps open, or -1
+    int keepFd = -1;                // a descriptor of ours the child keeps open, or -1 (POSIX)
     // The file for standard input; empty: /dev/null. (Its initializer lets the options be
     // written without it.)
     std::string in = "";
@@ -50,12 +51,17 @@ class Process {
   // Waits up to Timeout for the child to end: its exit code, or minus the signal that killed
   // it; nothing while it still runs.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
+#ifndef _WIN32
   // Sends Signal to the child if it has not been reaped; false otherwise.
   bool Signal(int signal);
+#endif
 
  private:
   pid_t pid_ = -1;            // the child, or -1 when fork failed
   std::optional<int> ended_;  // how it ended, once reaped
+#ifdef _WIN32
+  void* process_ = nullptr;  // the child's handle, closed at the end
+#endif
 };
 
 // How a program run to its end ended, and what it wrote.
@@ -74,9 +80,11 @@ Ran RunIn(const std::filesystem::path& dir, const std::string& program,
           const std::vector<std::string>& env = ChildEnvironment(),
           const std::string& stdinFile = "", const std::string& stdoutFile = "");
 
+#ifndef _WIN32
 // Runs Command through the shell, which passes this process's whole environment on: its exit
 // status and standard output.
 Ran Shell(const std::string& command);
+#endif
 
 // Path in single quotes, for a shell command.
 std::string Quoted(const std::filesystem::path& path);

@@ -39,6 +39,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
+# And zlib's static library, not the import library of zlib1.dll beside it.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # The build's own programs run under wine (tools/windows/wine.sh) in a prefix of the build's.
 if(NOT ENTRYBOX_WINEPREFIX)

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <system_error>
 
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/process.h"
 #include "platform/port.h"
 
 #ifndef ENTRYBOX_DATA_FROM_BIN
@@ -88,7 +90,7 @@ std::string MissingDataLine(const DataFolder& folder) {
   line += " not found in: ";
   for (size_t i = 0; i < folder.tried.size(); ++i) {
     if (i) line += ", ";
-    line += folder.tried[i].string();
+    line += PathText(folder.tried[i]);
     if (i < folder.trouble.size() && !folder.trouble[i].empty()) {
       line += " (" + folder.trouble[i] + ")";
     }
@@ -98,15 +100,16 @@ std::string MissingDataLine(const DataFolder& folder) {
 
 DataFolder EnterDataFolder(const std::string& program, const std::string& option) {
   DataPlaces places;
-  places.option = option;
-  if (const char* value = std::getenv(kDataFolderVariable)) places.environment = value;
+  places.option = FilePath(option);
+  if (const std::optional<std::string> value = EnvironmentVariable(kDataFolderVariable)) {
+    places.environment = FilePath(*value);
+  }
   std::error_code error;
   places.current = fs::current_path(error);
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  if (!error) places.executable = executable.parent_path();
+  places.executable = ExecutableFolder();
   const DataFolder chosen = ChooseDataFolder(places);
   // The program reads its relative names as they are when it starts where the host is.
-  SetDosDirectory(chosen.current ? std::string() : chosen.folder.string());
+  SetDosDirectory(chosen.current ? std::string() : PathText(chosen.folder));
   const std::string line = MissingDataLine(chosen);
   if (!line.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
   return chosen;

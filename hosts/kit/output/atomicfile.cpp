@@ -1,72 +1,31 @@
 // Atomic output files: the bytes written to a file with no name yet (O_TMPFILE) or to a hidden
-// temporary file beside the target, then put in place with rename; pipes and devices written in
-// place without waiting for a reader; and the folders a new file goes into.
+// temporary file beside the target, then put in place over it (hosts/kit/system/files.h says
+// how each system does that); pipes and devices written in place without waiting for a reader;
+// and the folders a new file goes into.
 #include "hosts/kit/output/atomicfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "hosts/kit/output/leftovers.h"
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/files.h"
 
 namespace {
 
-// The folder part of Path with its slash ("" for a bare file name).
+// The folder part of Path, ready for a file's name to follow ("" for a bare file name; on
+// Windows a drive's "C:" as it is).
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::filesystem::path folder = FilePath(path).parent_path();
+  return folder.empty() ? std::string() : PathText(folder / "");
 }
 
 // Bytes gathered before a write.
 constexpr size_t kBufferBytes = 65536;
-
-// What a target that is no file is told with: a pipe without a reader would make the open wait
-// for one, so it is opened without waiting, and refused when nothing reads it.
-constexpr const char* kNoReader = "it is a pipe that nothing reads from";
-
-// Opens the existing non-regular Path (a pipe, a terminal, a device) to be written in place:
-// without waiting for a pipe's reader, then for blocking writes, as to any file; -1 with Reason.
-int OpenInPlace(const std::string& path, const struct stat& target, std::string& reason) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    reason = errno == ENXIO && S_ISFIFO(target.st_mode) ? kNoReader : std::strerror(errno);
-    return -1;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    reason = std::strerror(errno);
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// A file with no name in Folder ("" for the current one), to be linked in when it is whole, so
-// that nothing is left however the process ends; -1 where the file system or the system cannot
-// do that (no O_TMPFILE, or no /proc to link it through), and then errno says whether the folder
-// itself is at fault (ENOENT, ENOTDIR, EACCES, ...) rather than the system.
-int OpenUnnamed(const std::string& folder) {
-#ifdef O_TMPFILE
-  const int fd =
-      open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  if (access(link.c_str(), F_OK) == 0) return fd;
-  close(fd);
-  errno = EOPNOTSUPP;
-#else
-  (void)folder;
-  errno = EOPNOTSUPP;
-#endif
-  return -1;
-}
 
 // Whether an OpenUnnamed that failed with Error leaves the named temporary file to try.
 bool SystemCannotUnname(int error) {
@@ -97,20 +56,20 @@ bool AtomicFile::Open(const std::string& path, std::string& reason) {
   Abandon();
   path_ = path;
   error_ = 0;
-  if (!path.empty() && path.back() == '/') {
-    reason = "the name ends with '/', so it names a folder, not a file";
+  if (!path.empty() && !FilePath(path).has_filename()) {
+    reason = "the name ends with '" + path.substr(path.size() - 1) +
+             "', so it names a folder, not a file";
     return false;
   }
-  // A target that exists and is no regular file (a terminal, a pipe, /dev/null) is written in
-  // place: replacing it would turn a device into a file.
-  struct stat target {};
-  const bool exists = stat(path.c_str(), &target) == 0;
-  if (exists && S_ISDIR(target.st_mode)) {
+  // A target that exists and is no regular file (a terminal, a pipe, /dev/null, NUL) is
+  // written in place: replacing it would turn a device into a file.
+  const PathKind kind = KindOf(path);
+  if (kind == PathKind::kFolder) {
     reason = std::strerror(EISDIR);
     return false;
   }
-  if (exists && !S_ISREG(target.st_mode)) {
-    fd_ = OpenInPlace(path, target, reason);
+  if (kind == PathKind::kOther) {
+    fd_ = OpenInPlace(path, reason);
     return fd_ >= 0;
   }
   fd_ = OpenUnnamed(FolderOf(path));
@@ -122,15 +81,11 @@ bool AtomicFile::Open(const std::string& path, std::string& reason) {
     reason = std::strerror(errno);
     return false;
   }
-  std::string name = FolderOf(path) + ".entrybox-XXXXXX";
-  std::vector<char> temp(name.begin(), name.end());
-  temp.push_back('\0');
-  fd_ = mkostemp(temp.data(), O_CLOEXEC);
+  fd_ = MakeTemporary(FolderOf(path), temp_);
   if (fd_ < 0) {
     reason = std::strerror(errno);
     return false;
   }
-  temp_ = temp.data();
   note_ = NoteTemporary(temp_);
   return true;
 }
@@ -156,26 +111,20 @@ bool AtomicFile::Finish(std::string& reason) {
     reason = std::strerror(EBADF);
     return false;
   }
-  if (Flush() && !temp_.empty()) {
-    // A new file gets the permissions any file made here would get (mkstemp makes it 0600; an
-    // unnamed file was made with them).
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
-  }
+  // A new file gets what any file made here would get (an unnamed file was made with it).
+  if (Flush() && !temp_.empty() && !FinishTemporary(fd_)) error_ = errno;
   return true;
 }
 
 void AtomicFile::Link() {
   if (error_ != 0 || !unnamed_) return;
-  // A name of this process's own beside the target, then renamed over it like any temporary
+  // A name of this process's own beside the target, then put in place like any temporary
   // file: a link cannot replace a file that is there.
   static unsigned counter = 0;
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
   for (int tries = 0; tries < 100; ++tries) {
     const std::string name =
         FolderOf(path_) + ".entrybox-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (NameUnnamed(fd_, name)) {
       temp_ = name;
       note_ = NoteTemporary(temp_);
       unnamed_ = false;
@@ -186,11 +135,18 @@ void AtomicFile::Link() {
   error_ = errno;
 }
 
-void AtomicFile::Rename() {
+void AtomicFile::Place(bool append) {
   Link();
-  if (error_ == 0 && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) {
-    error_ = errno;
+  if (error_ != 0) return;
+  if (temp_.empty()) {
+    // Written in place: only a device or a pipe's descriptor to close.
+    if (!append) {
+      if (close(fd_) != 0) error_ = errno;
+      fd_ = -1;
+    }
+    return;
   }
+  if (!PlaceTemporary(fd_, temp_, path_, append)) error_ = errno;
 }
 
 bool AtomicFile::Failed(std::string& reason) {
@@ -208,10 +164,7 @@ void AtomicFile::Placed() {
 
 bool AtomicFile::Commit(std::string& reason) {
   if (!Finish(reason)) return false;
-  // The name comes before the close: an unnamed file is linked in through its descriptor.
-  Rename();
-  if (close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
+  Place(false);
   if (Failed(reason)) return false;
   Placed();
   return true;
@@ -219,9 +172,7 @@ bool AtomicFile::Commit(std::string& reason) {
 
 int AtomicFile::CommitForAppending(std::string& reason) {
   if (!Finish(reason)) return -1;
-  const int flags = fcntl(fd_, F_GETFL);
-  if (error_ == 0 && (flags < 0 || fcntl(fd_, F_SETFL, flags | O_APPEND) != 0)) error_ = errno;
-  Rename();
+  Place(true);
   if (Failed(reason)) return -1;
   Placed();
   const int fd = fd_;
@@ -232,7 +183,7 @@ int AtomicFile::CommitForAppending(std::string& reason) {
 void AtomicFile::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) RemoveFile(temp_.c_str());
   ForgetTemporary(note_);
   note_ = -1;
   temp_.clear();
@@ -257,11 +208,11 @@ int CreateFileForAppending(const std::string& path, std::span<const uint8_t> byt
 }
 
 bool MakeFolderFor(const std::string& path, std::string& reason) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = FilePath(path).parent_path();
   if (folder.empty()) return true;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (!error) return true;
-  reason = "cannot make folder '" + folder.string() + "': " + error.message();
+  reason = "cannot make folder '" + PathText(folder) + "': " + error.message();
   return false;
 }

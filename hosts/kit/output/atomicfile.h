@@ -1,11 +1,12 @@
 // Output files written whole or not at all: the bytes go to a file in the same folder that has
 // no name yet (where the file system can hold one: Linux's O_TMPFILE) or else a hidden
-// temporary one (.entrybox-XXXXXX), which is renamed over the target only once everything is
-// written; so a process stopped or killed meanwhile leaves nothing, and a hidden temporary file
-// of a catchable signal's stop is removed by the handlers of leftovers.h. A target that is a
-// device or a pipe (/dev/stdout, /dev/null) is written in place instead, opened without
-// waiting: a pipe that nothing reads is refused rather than waited on. A target that is a
-// folder, or a name ending in '/', is refused.
+// temporary one (.entrybox-XXXXXX), which replaces the target in one step only once everything
+// is written (rename; MoveFileExW on Windows); so a process stopped or killed meanwhile leaves
+// nothing, and a hidden temporary file of a stop from outside that can be caught is removed by
+// the handlers of leftovers.h. A target that is a device or a pipe (/dev/stdout, /dev/null;
+// NUL, CON) is written in place instead, opened without waiting: a pipe that nothing reads is
+// refused rather than waited on. A target that is a folder, or a name ending in a separator, is
+// refused.
 #pragma once
 
 #include <cstdint>
@@ -53,10 +54,11 @@ class AtomicFile {
   bool Flush();
   // Flushes and gives a new file its permissions; false, with Reason, when it was never opened.
   bool Finish(std::string& reason);
-  // Gives an unnamed file a temporary name beside the target, for Rename.
+  // Gives an unnamed file a temporary name beside the target, for Place.
   void Link();
-  // Renames the temporary file over Path, unless a step failed.
-  void Rename();
+  // Puts the temporary file in place over Path, unless a step failed: the descriptor is closed,
+  // or with Append kept open for appending.
+  void Place(bool append);
   // The file is in place: nothing is left to remove.
   void Placed();
   // True, with Reason, when a step failed; the file is then dropped.

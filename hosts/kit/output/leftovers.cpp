@@ -1,11 +1,11 @@
 // The notes of named temporary files, and the signal handlers that remove them.
 #include "hosts/kit/output/leftovers.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
+
+#include "hosts/kit/system/files.h"
+#include "hosts/kit/system/stops.h"
 
 namespace {
 
@@ -26,13 +26,11 @@ static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the
 
 Note notes[kNotes];
 
-void RemoveAndEnd(int signal) {
+// What a stop does before it ends the process (in a signal handler on POSIX).
+void RemoveNoted() {
   for (Note& note : notes) {
-    if (note.state.load() == kHeld) unlink(note.name);
+    if (note.state.load() == kHeld) RemoveFile(note.name);
   }
-  // The handler was installed to be reset on delivery: raised again, the signal ends the
-  // process its own way once this handler returns.
-  raise(signal);
 }
 
 }  // namespace
@@ -54,10 +52,5 @@ void ForgetTemporary(int note) {
 }
 
 void RemoveTemporariesOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = RemoveAndEnd;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  OnStopSignals(RemoveNoted);
 }

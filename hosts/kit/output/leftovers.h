@@ -2,10 +2,11 @@
 // stops the process. An atomic output is written unnamed where the file system can hold such a
 // file (Linux's O_TMPFILE), and then only has a name for the moment between linking it and
 // renaming it over its target; elsewhere it is a hidden temporary file beside the target for
-// the whole write. Each such name is noted here while it exists; a host that installs the
-// handlers (the runner) has SIGINT, SIGTERM and SIGHUP remove every noted file and then end the
-// process by the same signal, as it would have ended without a handler (a shell shows 128 and
-// the signal's number). These are the POSIX specifics of the output room's clean-up.
+// the whole write (Windows's always). Each such name is noted here while it exists; a host that
+// installs the handlers (the runner) has the stops from outside (SIGINT, SIGTERM and SIGHUP; the
+// console's events on Windows, hosts/kit/system/stops.h) remove every noted file and then end
+// the process as it would have ended without a handler (by the same signal: a shell shows 128
+// and the signal's number).
 #pragma once
 
 #include <string>
@@ -19,6 +20,5 @@ int NoteTemporary(const std::string& path);
 // into place: its note is dropped.
 void ForgetTemporary(int note);
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP that remove every noted file and end
-// the process by the signal.
+// Installs the handlers of the stops that remove every noted file and then end the process.
 void RemoveTemporariesOnSignals();

@@ -1,10 +1,12 @@
 // Two paths compared as the files they name.
 #include "hosts/kit/output/samefile.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/files.h"
 
 namespace fs = std::filesystem;
 
@@ -14,21 +16,18 @@ namespace {
 // when it cannot be told.
 fs::path Place(const std::string& path) {
   std::error_code error;
-  const fs::path place = fs::weakly_canonical(fs::absolute(path, error), error);
+  const fs::path place = fs::weakly_canonical(fs::absolute(FilePath(path), error), error);
   return error ? fs::path() : place.lexically_normal();
 }
 
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  const bool hasFirst = stat(a.c_str(), &first) == 0, hasSecond = stat(b.c_str(), &second) == 0;
-  if (hasFirst != hasSecond) return false;
-  if (hasFirst) {
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino &&
-           !S_ISCHR(first.st_mode);
+  const std::optional<FileIdentity> first = IdentityOf(a), second = IdentityOf(b);
+  if (first.has_value() != second.has_value()) return false;
+  if (first) {
+    return first->device == second->device && first->file == second->file && !first->character;
   }
   const fs::path place = Place(a);
-  return !place.empty() && place == Place(b);
+  return !place.empty() && SameName(place, Place(b));
 }

@@ -1,8 +1,6 @@
 // The script parser: a line at a time, over bytes in memory or from a file as it is read.
 #include "hosts/kit/script/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,20 +73,30 @@ Millis ParseMillis(std::string_view command, std::string_view arg) {
 
 using Totals = ScriptLines::Totals;
 
-// What is wrong with a snap's path, if anything: it is a file's name inside the snap folder,
-// so it starts with no '/', takes no step up with "..", and does not end at a folder.
+// What is wrong with a snap's path, if anything: it is a file's name inside the snap folder, on
+// every system the same, so it leaves the folder on none: it starts with no '/' or '\\' (a
+// root, or Windows's \\server) and no drive ("C:foo" is the current folder of drive C), takes
+// no step up with "..", separates its folders with '/' alone (a '\\' is one on Windows and part
+// of a name elsewhere), and does not end at a folder.
 std::optional<std::string> SnapPathFault(std::string_view path) {
-  if (path.front() == '/') {
+  if (path.front() == '/' || path.front() == '\\') {
     return Quoting("snap takes a path inside the snap folder, not an absolute one: ", path);
   }
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  if (path.size() >= 2 && letter && path[1] == ':') {
+    return Quoting("snap takes a path inside the snap folder, not one on a drive: ", path);
+  }
   std::string_view last;
+  bool backslash = false;
   for (std::string_view rest = path;;) {
-    const size_t slash = rest.find('/');
+    const size_t slash = rest.find_first_of("/\\");
     last = rest.substr(0, slash);
     if (last == "..") return Quoting("snap cannot climb out of the snap folder with '..': ", path);
     if (slash == std::string_view::npos) break;
+    backslash |= rest[slash] == '\\';
     rest.remove_prefix(slash + 1);
   }
+  if (backslash) return Quoting("snap separates its folders with '/', not '\\': ", path);
   if (last.empty() || last == ".") return Quoting("snap names a folder, not a file: ", path);
   return std::nullopt;
 }
@@ -350,24 +358,6 @@ bool ScriptReader::ReadLine(std::string& line) {
       return true;
     }
   }
-}
-
-ScriptFile OpenScriptFile(const std::string& path) {
-  ScriptFile script;
-  script.fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (script.fd < 0) {
-    script.fault = std::strerror(errno);
-    return script;
-  }
-  struct stat info {};
-  if (fstat(script.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    if (script.fd != STDIN_FILENO) close(script.fd);
-    script.fd = -1;
-    script.fault = std::strerror(EISDIR);
-    return script;
-  }
-  if (S_ISREG(info.st_mode)) script.start = lseek(script.fd, 0, SEEK_CUR);
-  return script;
 }
 
 std::string ScriptFaultLine(const std::string& name, const ScriptError& fault) {

@@ -129,9 +129,9 @@ HelpSection ScriptCommandsHelp() {
        "from here on, MS ms of virtual time between the keys of each type command (0, the "
        "default, puts them all in at one instant)"},
       {"snap FILE.png",
-       "the screen as it is now, FILE.png a path inside the snap folder (not absolute, no '..', "
-       "not a folder, not through a link that leads out of it, not onto the script, a data file "
-       "or another output)",
+       "the screen as it is now, FILE.png a path inside the snap folder (not absolute, no "
+       "drive, no '..', '/' between folders, not a folder, not through a link that leads out of "
+       "it, not a device, not onto the script, a data file or another output)",
        "The folders of its path are made when missing. A path the script names wrongly is "
        "refused when the script is read; one that a link leads out of the folder, or onto a file "
        "the run may not write over, when the snap comes."},

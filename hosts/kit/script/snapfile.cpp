@@ -7,6 +7,8 @@
 
 #include "hosts/kit/output/atomicfile.h"
 #include "hosts/kit/output/samefile.h"
+#include "hosts/kit/system/filenames.h"
+#include "hosts/kit/system/files.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +50,8 @@ void SnapFolder::Keep(const std::string& path, const std::string& what) {
 SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
   Target target;
   target.path = folder_.empty() ? step.path : folder_ + "/" + step.path;
-  const fs::path folder = Resolved(folder_.empty() ? fs::path(".") : fs::path(folder_));
-  const fs::path file = Resolved(target.path);
+  const fs::path folder = Resolved(FilePath(folder_.empty() ? "." : folder_));
+  const fs::path file = Resolved(FilePath(target.path));
   if (folder.empty() || file.empty()) {
     target.fault = "snap '" + step.path +
                    "' cannot be followed to its place (a loop of symbolic links, or a folder "
@@ -57,7 +59,12 @@ SnapFolder::Target SnapFolder::Resolve(const ScriptStep& step) const {
     return target;
   }
   if (!Inside(file, folder)) {
-    target.fault = "snap '" + step.path + "' leads out of the snap folder through a symbolic link";
+    // Outside, a path of the folder's own leads through a link, or names a device (Windows's
+    // CON, NUL, COM1, in any folder and with any extension).
+    target.fault = "snap '" + step.path +
+                   (KindOf(target.path) == PathKind::kOther
+                        ? "' names a device, not a file in the snap folder"
+                        : "' leads out of the snap folder through a symbolic link");
     return target;
   }
   for (const auto& [path, what] : kept_) {

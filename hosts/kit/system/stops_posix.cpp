@@ -1,14 +1,15 @@
-// The window host's stop signals: at once before SDL's events system runs, through it after.
-#include "hosts/sdl/stopsignals.h"
-
+// The stops from outside on POSIX: SIGINT, SIGTERM and SIGHUP, and SIGPIPE.
 #include <signal.h>
 #include <unistd.h>
+
+#include "hosts/kit/system/stops.h"
 
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile sig_atomic_t stopCode = 255;
+void (*lastWordsToSay)() = nullptr;
 
 void StopAtOnce(int) {
   _exit(stopCode);
@@ -16,6 +17,13 @@ void StopAtOnce(int) {
 
 void HangUpAsTerminate(int) {
   raise(SIGTERM);
+}
+
+void SayLastWordsAndEnd(int signal) {
+  if (lastWordsToSay) lastWordsToSay();
+  // The handler was installed to be reset on delivery: raised again, the signal ends the
+  // process its own way once this handler returns.
+  raise(signal);
 }
 
 void Handle(int signal, void (*handler)(int)) {
@@ -27,13 +35,23 @@ void Handle(int signal, void (*handler)(int)) {
 
 }  // namespace
 
+void OnStopSignals(void (*lastWords)()) {
+  lastWordsToSay = lastWords;
+  struct sigaction action {};
+  action.sa_handler = SayLastWordsAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
+}
+
 void StopAtOnceOnSignals(int code) {
   stopCode = code;
   for (int signal : kStopSignals) Handle(signal, StopAtOnce);
   Handle(SIGPIPE, SIG_IGN);
 }
 
-bool HandStopSignalsTo(const std::function<bool()>& start) {
+bool HandStopSignalsTo(const std::function<bool()>& start, void (*)()) {
   sigset_t held, before;
   sigemptyset(&held);
   for (int signal : kStopSignals) sigaddset(&held, signal);
