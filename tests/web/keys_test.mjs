@@ -88,12 +88,16 @@ test('typed HELLO, Enter and Escape: the result screen, 3 ms clicks, exit 0', as
     assert.deepEqual(kept.filter(([, prevented]) => !prevented), []);
     assert.equal(kept.length, 9);
 
-    // One click for each of the five letters, each 3 ms on the program's clock.
+    // One click for each of the five letters, each 3 ms on the program's clock: exactly, for the
+    // clock counts a sleep as asked and none of the time the program runs between its waits. The
+    // page's thread may be kept from the program between the tone and its stop (another
+    // process given the processor, a garbage collection) for as long as a busy machine likes,
+    // which a bound on real time would have to allow for; the program's clock does not see it.
     const tones = await page.evaluate(() => window.entrybox.tones);
     assert.deepEqual(tones.map((t) => t.hz), [100, 0, 100, 0, 100, 0, 100, 0, 100, 0]);
     for (let i = 0; i < tones.length; i += 2) {
       const ms = tones[i + 1].ms - tones[i].ms;
-      assert.ok(ms > 2.9999 && ms < 3.5, `click ${i / 2 + 1} lasted ${ms} ms: ${JSON.stringify(tones)}`);
+      assert.ok(Math.abs(ms - 3) < 1e-9, `click ${i / 2 + 1} lasted ${ms} ms: ${JSON.stringify(tones)}`);
     }
 
     // The speaker: the clicks in the pieces handed to Web Audio, as long as on the program's

@@ -3,7 +3,6 @@
 #include "hosts/kit/keyboard/textkeys.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "hosts/kit/keyboard/cp437.h"
@@ -44,18 +43,17 @@ TextKeys KeysForText(std::string_view utf8, size_t most) {
 }
 
 std::string PasteNote(const TextKeys& typed) {
-  char note[200] = "";
-  int length = 0;
+  std::string note;
   if (typed.skipped > 0) {
     const bool one = typed.skipped == 1;
-    length =
-        std::snprintf(note, sizeof note, "%zu pasted character%s not in code page 437 and %s",
-                      typed.skipped, one ? " is" : "s are", one ? "was skipped" : "were skipped");
+    note = std::to_string(typed.skipped) +
+           (one ? " pasted character is" : " pasted characters are") + " not in code page 437 and " +
+           (one ? "was skipped" : "were skipped");
   }
   if (typed.beyond > 0) {
-    std::snprintf(note + length, sizeof note - static_cast<size_t>(length),
-                  "%sonly the first %zu characters of the paste were typed (%zu more)",
-                  length > 0 ? "; " : "", kMostPastedCharacters, typed.beyond);
+    if (!note.empty()) note += "; ";
+    note += "only the first " + std::to_string(kMostPastedCharacters) +
+            " characters of the paste were typed (" + std::to_string(typed.beyond) + " more)";
   }
   return note;
 }

@@ -2,7 +2,6 @@
 #include "hosts/kit/script/scriptedhost.h"
 
 #include <algorithm>
-#include <cstdio>
 
 PlayResult PlayScript(const std::vector<ScriptStep>& steps, const std::function<void()>& program,
                       const SnapHandler& onSnap, size_t heapBytes) {
@@ -24,12 +23,13 @@ PlayResult PlayScript(StepSource& steps, const std::function<void()>& program,
 }
 
 std::string FormatTraceEvent(const TraceEvent& event) {
-  char ms[32];
-  std::snprintf(ms, sizeof ms, "%llu.%03llu", static_cast<unsigned long long>(event.micros / 1000),
-                static_cast<unsigned long long>(event.micros % 1000));
-  std::string stamp = ms;
-  while (stamp.back() == '0') stamp.pop_back();
-  if (stamp.back() == '.') stamp.pop_back();
+  // Milliseconds, with as many of the three decimals as are not trailing zeros.
+  std::string stamp = std::to_string(event.micros / 1000);
+  if (event.micros % 1000 != 0) {
+    std::string decimals = std::to_string(event.micros % 1000 + 1000).substr(1);
+    while (decimals.back() == '0') decimals.pop_back();
+    stamp += "." + decimals;
+  }
   return stamp + " " + event.what + "\n";
 }
 
