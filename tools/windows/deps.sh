@@ -70,7 +70,9 @@ fi
 logged apt apt-get "${APT[@]}" update
 
 # What this prefix is built from: the source packages' .dsc names (name and version), the
-# GoogleTest package's version, the compiler, and this recipe with its toolchain file.
+# GoogleTest package's version, the compiler, this recipe with its toolchain file, and the
+# prefix's own place: its .pc files name it, so a prefix copied elsewhere is built again there
+# (a copy's -lz would find mingw-w64's import library of zlib1.dll instead of the static one).
 # (Asked in a folder without them, as one that holds the files is told they need no download.)
 DSC_LINES=$(cd "$APT_DIR" && apt-get "${APT[@]}" source --only-source --print-uris "${SOURCES[@]}" \
   2>>"$DEPS/logs/apt.log" | awk '$2 ~ /\.dsc$/ { print $2, $4 }')
@@ -80,6 +82,7 @@ DSCS=$(echo "$DSC_LINES" | cut -d' ' -f1)
 GTEST_VERSION=$(dpkg-query -W -f='${Version}' libgtest-dev)
 WANTED="$DSC_LINES
 googletest $GTEST_VERSION
+prefix $DEPS
 $($CC --version | head -n 1)
 $(cat "$0" "$TOOLCHAIN" | sha256sum | cut -d' ' -f1)"
 if [ -f "$DEPS/VERSIONS" ] && [ "$(cat "$DEPS/VERSIONS")" = "$WANTED" ]; then
