@@ -2,6 +2,14 @@
 # toolchain's emulator): those that the system's differences touch, and the program's own,
 # which must draw and answer the same on every system. The rest (the window's X11 tests, the
 # install and the Debian package, the page) are POSIX's alone.
+# One wineserver lasts the whole run (tests/windows/wineserver.sh): started before any suite,
+# ended after them all.
+set(wineserver sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wineserver.sh)
+add_test(NAME WineServer.Start COMMAND ${wineserver} start ${ENTRYBOX_WINEPREFIX})
+add_test(NAME WineServer.Stop COMMAND ${wineserver} stop ${ENTRYBOX_WINEPREFIX})
+set_tests_properties(WineServer.Start PROPERTIES FIXTURES_SETUP wineserver)
+set_tests_properties(WineServer.Stop PROPERTIES FIXTURES_CLEANUP wineserver)
+
 entrybox_test(pstring_test LIBS entrybox_platform)
 entrybox_test(raster_test LIBS entrybox_platform)
 entrybox_test(planes_test LIBS entrybox_platform)
@@ -44,6 +52,7 @@ if(ENTRYBOX_NATIVE_BUILD)
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/samerun.sh
               ${ENTRYBOX_NATIVE_BUILD}/entrybox-play ${wine} $<TARGET_FILE:entrybox-play>
               ${PROJECT_SOURCE_DIR}/${script})
+    set_tests_properties(SameRun.${name} PROPERTIES FIXTURES_REQUIRED wineserver)
   endforeach()
   # The window under wine on a private Xvfb, typed at by xdotool, its recording replayed by the
   # native runner (tests/windows/window.sh). In a wine prefix of its own: a prefix's wineserver
@@ -58,6 +67,8 @@ if(ENTRYBOX_NATIVE_BUILD)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip.sh ${CMAKE_CPACK_COMMAND}
             ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${ENTRYBOX_NATIVE_BUILD}/entrybox-play ${wine}
             ${PROJECT_SOURCE_DIR}/demo/hello.play)
+  set_tests_properties(WindowsZip.HoldsWhatItMustAndPlaysTheDemo PROPERTIES
+    FIXTURES_REQUIRED wineserver)
 else()
   message(STATUS "No ENTRYBOX_NATIVE_BUILD: the Windows runner is not compared with the native one")
 endif()
