@@ -31,6 +31,12 @@ fail() {
   exit 1
 }
 
+# A prefix made on first use shows wine's windows while it is made: make it before there is a
+# display, and let its server end, so that the sessions' server is of their display.
+env -u DISPLAY "$wine" "$prefix" cmd /c exit 0 </dev/null >/dev/null 2>"$work/prefix.err" ||
+  fail "wine could not run in $prefix"
+WINEPREFIX=$prefix wineserver -w
+
 # Xvfb writes its display's number once it takes connections.
 Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.err" &
 xvfb=$!
@@ -42,8 +48,16 @@ export DISPLAY=:$(tr -d '\n' <"$work/display")
 start() {
   (cd "$work" && exec "$wine" "$prefix" "$program" "$@" >"$work/out.txt" 2>"$work/session.err") &
   session=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^entrybox' | head -1) ||
-    fail "no window within 60 s"
+  # xdotool quits at an X error, which wine's own short-lived windows give when one goes
+  # between being listed and being looked at: look again until the window is there.
+  window=
+  local deadline=$((SECONDS + 60))
+  while [ -z "$window" ]; do
+    [ $SECONDS -lt $deadline ] || fail "no window within 60 s"
+    kill -0 "$session" 2>/dev/null || fail "the session ended before its window opened"
+    window=$(xdotool search --onlyvisible --name '^entrybox' 2>/dev/null | head -1) || window=
+    [ -n "$window" ] || sleep 0.2
+  done
   xdotool windowfocus --sync "$window"
   # The box takes keys once it is open, after the program's first frames.
   sleep 2
