@@ -1,41 +1,12 @@
-# tests/windows.cmake: the suites of the Windows build, run under wine through CTest (the
-# toolchain's emulator): those that the system's differences touch, and the program's own,
-# which must draw and answer the same on every system. The rest (the window's X11 tests, the
-# install and the Debian package, the page) are POSIX's alone.
-# One wineserver lasts the whole run (tests/windows/wineserver.sh): started before any suite,
-# ended after them all.
+# tests/windows.cmake: what the Windows build runs under wine through CTest (the toolchain's
+# emulator) beside the suites marked WINDOWS in tests/CMakeLists.txt: the programs themselves,
+# the window and the zip. One wineserver lasts the whole run (tests/windows/wineserver.sh):
+# started before any wine test, ended after them all.
 set(wineserver sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wineserver.sh)
 add_test(NAME WineServer.Start COMMAND ${wineserver} start ${ENTRYBOX_WINEPREFIX})
 add_test(NAME WineServer.Stop COMMAND ${wineserver} stop ${ENTRYBOX_WINEPREFIX})
 set_tests_properties(WineServer.Start PROPERTIES FIXTURES_SETUP wineserver)
 set_tests_properties(WineServer.Stop PROPERTIES FIXTURES_CLEANUP wineserver)
-
-entrybox_test(pstring_test LIBS entrybox_platform)
-entrybox_test(raster_test LIBS entrybox_platform)
-entrybox_test(planes_test LIBS entrybox_platform)
-entrybox_test(glyphs_test LIBS entrybox_platform)
-entrybox_test(graph_test PLAYKIT)
-entrybox_test(bios_test PLAYKIT LIBS entrybox_demo)
-entrybox_test(dos_test PLAYKIT)
-entrybox_test(widgets_test PLAYKIT LIBS entrybox_demo)
-entrybox_test(dialog_test PLAYKIT LIBS entrybox_demo)
-entrybox_test(entrymodel_test PLAYKIT LIBS entrybox_demo)
-entrybox_test(demo_test PLAYKIT LIBS entrybox_demo)
-entrybox_test(keyboard_test PLAYKIT)
-entrybox_test(sound_test LIBS entrybox_kit_sound)
-entrybox_test(time_test LIBS entrybox_kit_time)
-entrybox_test(screen_test PLAYKIT LIBS entrybox_demo
-  POSIX_ONLY Png.ADeviceIsWrittenInPlaceAndItsErrorsReported)
-entrybox_test(output_test LIBS entrybox_kit_output)
-entrybox_test(script_test PLAYKIT LIBS entrybox_demo)
-entrybox_test(system_test LIBS entrybox_kit_system)
-entrybox_test(movie_test PLAYKIT LIBS entrybox_demo entrybox_movie)
-add_dependencies(movie_test entrybox-play)
-entrybox_test(options_test LIBS entrybox_kit_options)
-target_compile_definitions(options_test PRIVATE ENTRYBOX_PROJECT_VERSION="${PROJECT_VERSION}")
-add_dependencies(options_test entrybox entrybox-play)
-entrybox_test(datafolder_test)
-add_dependencies(datafolder_test entrybox-play)
 
 # The programs themselves under wine. The Windows runner against the native one
 # (ENTRYBOX_NATIVE_BUILD, the native build folder, which tools/dev windows names): the same
