@@ -181,6 +181,10 @@ class WindowTest : public testing::Test {
     EXPECT_EQ(x_->XdoTool(args), 0) << args.front() << " " << args.back();
   }
 
+  // Types the recording tests' keys at irregular moments: two at once, one inside a blink
+  // delay, Burst faster than the box takes keys, then Backspace.
+  void TypeAtIrregularMoments(const std::string& burst);
+
   // Polls the window until it shows Expected, scaled down; on timeout the last screen it
   // showed is compared so that both are written out, or why it showed none.
   testing::AssertionResult Shows(const std::string& name, const PalettePng& expected, int width = 0,
@@ -511,6 +515,17 @@ void Pause(int ms) {
   std::this_thread::sleep_for(milliseconds(ms));
 }
 
+void WindowTest::TypeAtIrregularMoments(const std::string& burst) {
+  Xdo({"type", "--delay", "0", "ab"});
+  Pause(130);
+  Xdo({"key", "c"});
+  Pause(370);
+  Xdo({"type", "--delay", "1", burst});
+  Pause(50);
+  Xdo({"key", "BackSpace"});
+  Pause(290);
+}
+
 // The steps of the script file at Path, with a test failure naming the file and showing it
 // when it does not parse.
 std::vector<ScriptStep> ScriptAt(const std::string& path) {
@@ -527,14 +542,7 @@ TEST_F(WindowTest, ARecordedSessionReplaysOnTheRunner) {
   const std::string recording = File("session.play"), shots = File("shots");
   std::filesystem::create_directories(shots);
   ASSERT_NO_FATAL_FAILURE(Start({"--record", recording, "--shots", shots}));
-  Xdo({"type", "--delay", "0", "ab"});
-  Pause(130);
-  Xdo({"key", "c"});
-  Pause(370);
-  Xdo({"type", "--delay", "1", "defghij"});
-  Pause(50);
-  Xdo({"key", "BackSpace"});
-  Pause(290);
+  TypeAtIrregularMoments("defghij");
   Xdo({"key", "Print"});
   Pause(170);
   Xdo({"type", "k"});
@@ -615,14 +623,7 @@ TEST_P(WayOutTest, ARecordedSessionReplaysTheSameOnEveryHost) {
   const WayOutCase& c = GetParam();
   const std::string recording = File("session.play");
   ASSERT_NO_FATAL_FAILURE(Start({"--record", recording, "--final", File("session.png")}));
-  Xdo({"type", "--delay", "0", "ab"});
-  Pause(130);
-  Xdo({"key", "c"});
-  Pause(370);
-  Xdo({"type", "--delay", "1", "defg"});
-  Pause(50);
-  Xdo({"key", "BackSpace"});
-  Pause(290);
+  TypeAtIrregularMoments("defg");
   for (const std::vector<std::string>& command : c.xdotool) {
     if (command.front() == "pause") {
       Pause(std::stoi(command.back()));
