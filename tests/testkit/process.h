@@ -38,7 +38,8 @@ class Process {
 
   // Starts the program; started() says whether fork succeeded.
   explicit Process(const Options& options);
-  // Kills the program with SIGKILL if it still runs, and reaps it.
+  // Ends the program if it still runs (SIGTERM, then SIGKILL after 5 s; on Windows it is
+  // terminated), and reaps it.
   ~Process();
   // Not copied: one child is reaped once.
   Process(const Process&) = delete;

@@ -77,6 +77,9 @@ Process::Process(const Options& options) {
 }
 
 Process::~Process() {
+  // Asked first, so that a child with children of its own (node and its Chromium) ends them:
+  // killed outright, it would leave them running.
+  if (Signal(SIGTERM) && Wait(milliseconds(5'000))) return;
   if (Signal(SIGKILL)) Wait(milliseconds(10'000));
 }
 
