@@ -53,8 +53,8 @@ start() {
   window=
   local deadline=$((SECONDS + 60))
   while [ -z "$window" ]; do
-    [ $SECONDS -lt $deadline ] || fail "no window within 60 s"
-    kill -0 "$session" 2>/dev/null || fail "the session ended before its window opened"
+    [ $SECONDS -lt $deadline ] || fail "the session ($*) showed no window within 60 s"
+    kill -0 "$session" 2>/dev/null || fail "the session ($*) ended before its window opened"
     window=$(xdotool search --onlyvisible --name '^entrybox' 2>/dev/null | head -1) || window=
     [ -n "$window" ] || sleep 0.2
   done
@@ -62,11 +62,13 @@ start() {
   # The box takes keys once it is open, after the program's first frames.
   sleep 2
 }
-# Waits for the session to end: its exit status in $code.
+# Waits for the session to end, and then its wineserver, which ends wine's desktop with it
+# (a window made while they end is refused): its exit status in $code.
 finish() {
   code=0
   timeout 60 tail --pid="$session" -f /dev/null || fail "the session did not end within 60 s"
   wait "$session" || code=$?
+  WINEPREFIX=$prefix timeout 60 wineserver -w || fail "the session's wineserver did not end within 60 s"
 }
 
 mkdir -p "$work/shots"
